@@ -1,0 +1,3 @@
+#include "platform/Framework.h"
+
+int main(int argc, char** argv) { return RunEmptyMainWindow(argc, argv); }

@@ -1,0 +1,253 @@
+#include "platform/Files.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+WString g_exeFolderOverride;
+bool g_userFoldersOverridden = false;
+WString g_documentsOverride;
+WString g_desktopOverride;
+
+bool WriteAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+bool EqualNoCase(WStringView a, WStringView b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+WStringView Trim(WStringView s)
+{
+    auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xFEFF; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+WString DecodeIniBytes(const std::string& raw)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(raw.data());
+    size_t n = raw.size();
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return MultiByteToWide(CP_UTF16LE, raw.data() + 2, n - 2);
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return MultiByteToWide(CP_UTF16BE, raw.data() + 2, n - 2);
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return Utf8ToWide(std::string_view(raw).substr(3));
+    WString asUtf8 = Utf8ToWide(raw);
+    if (asUtf8.find(u'\xFFFD') == WString::npos) return asUtf8;
+    return MultiByteToWide(CP_ACP, raw.data(), n);
+}
+}   // namespace
+
+std::string NativePath(WStringView path) { return WideToUtf8(path); }
+WString PathFromNative(std::string_view native) { return Utf8ToWide(native); }
+
+WString GetExecutablePath()
+{
+    if (!g_exeFolderOverride.empty()) return g_exeFolderOverride + u"/quorlen";
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return WString();
+    return PathFromNative(std::string_view(buf, size_t(n)));
+}
+
+void SetExecutableFolderForTest(const WString& folder) { g_exeFolderOverride = folder; }
+
+bool PathExistsOnDisk(WStringView path)
+{
+    if (path.empty()) return false;
+    struct stat st;
+    return ::stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsFolderOnDisk(WStringView path)
+{
+    if (path.empty()) return false;
+    struct stat st;
+    return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateOneFolder(WStringView path)
+{
+    if (path.empty()) return false;
+    return ::mkdir(NativePath(path).c_str(), 0777) == 0;
+}
+
+bool GetDocumentsFolder(WString& out)
+{
+    if (g_userFoldersOverridden) {
+        if (g_documentsOverride.empty()) return false;
+        out = g_documentsOverride;
+        return true;
+    }
+    QString p = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (p.isEmpty()) return false;
+    out = WString(reinterpret_cast<const char16_t*>(p.utf16()), size_t(p.size()));
+    return true;
+}
+
+WString GetDesktopFolder()
+{
+    if (g_userFoldersOverridden) return g_desktopOverride;
+    QString p = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return WString(reinterpret_cast<const char16_t*>(p.utf16()), size_t(p.size()));
+}
+
+void SetUserFoldersForTest(const WString& documents, const WString& desktop)
+{
+    g_userFoldersOverridden = !(documents.empty() && desktop.empty());
+    g_documentsOverride = documents;
+    g_desktopOverride = desktop;
+}
+
+bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes)
+{
+    int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    std::string data;
+    data.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t r = ::read(fd, data.data() + got, data.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    ::close(fd);
+    if (got != data.size()) return false;
+    out = std::move(data);
+    return true;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+bool AtomicFileWriter::Open(WStringView path)
+{
+    Abandon();
+    target_ = NativePath(path);
+    if (target_.empty()) return false;
+    temp_ = target_ + ".tmpXXXXXX";
+    std::vector<char> tmpl(temp_.begin(), temp_.end());
+    tmpl.push_back('\0');
+    fd_ = ::mkstemp(tmpl.data());
+    if (fd_ < 0) {
+        temp_.clear();
+        return false;
+    }
+    temp_ = tmpl.data();
+    // Keep the old file's permissions when there is one, the usual ones otherwise.
+    struct stat st;
+    mode_t mode = 0666;
+    if (::stat(target_.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd_, mode);
+    failed_ = false;
+    return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size)
+{
+    if (fd_ < 0 || failed_) return false;
+    if (size == 0) return true;
+    if (!WriteAll(fd_, static_cast<const char*>(data), size)) failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temp_.c_str());
+    temp_.clear();
+    return ok;
+}
+
+void AtomicFileWriter::Abandon()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool WriteFileAtomic(WStringView path, const void* data, size_t size)
+{
+    AtomicFileWriter w;
+    return w.Open(path) && w.Write(data, size) && w.Commit();
+}
+
+WString ReadIniString(WStringView iniPath, WStringView section, WStringView key,
+                      WStringView defaultValue, size_t maxChars)
+{
+    auto cut = [maxChars](WStringView v) { return WString(v.substr(0, std::min(v.size(), maxChars))); };
+    std::string raw;
+    if (!ReadWholeFile(iniPath, raw, 16u << 20)) return cut(defaultValue);
+    WString text = DecodeIniBytes(raw);
+    WStringView rest(text);
+    bool inSection = false;
+    while (!rest.empty()) {
+        size_t eol = rest.find_first_of(u"\r\n");
+        WStringView line = rest.substr(0, eol);
+        rest = eol == WStringView::npos ? WStringView() : rest.substr(eol + 1);
+        line = Trim(line);
+        if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
+        if (line.front() == u'[') {
+            size_t close = line.find(u']');
+            WStringView name = line.substr(1, close == WStringView::npos ? WStringView::npos : close - 1);
+            inSection = EqualNoCase(Trim(name), section);
+            continue;
+        }
+        if (!inSection) continue;
+        size_t eq = line.find(u'=');
+        if (eq == WStringView::npos) continue;
+        if (!EqualNoCase(Trim(line.substr(0, eq)), key)) continue;
+        WStringView value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return cut(value);
+    }
+    return cut(defaultValue);
+}

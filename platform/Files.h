@@ -1,0 +1,68 @@
+// Files and folders. Paths are UTF-16 inside the program and UTF-8 on the file system; the
+// folder separator is '/'.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/Text.h"
+
+constexpr char16_t kPathSeparator = u'/';
+
+// The file-system form of a path (UTF-8).
+std::string NativePath(WStringView path);
+WString PathFromNative(std::string_view native);
+
+// Full path of the running executable, and its folder without a trailing separator.
+WString GetExecutablePath();
+// Tests point the executable's folder elsewhere (an empty text restores the real one); the
+// executable's path then reads as that folder + "/quorlen".
+void SetExecutableFolderForTest(const WString& folder);
+
+// True when a file or folder exists at exactly that path.
+bool PathExistsOnDisk(WStringView path);
+bool IsFolderOnDisk(WStringView path);
+// Creates one folder; false when it exists already or its parent is missing.
+bool CreateOneFolder(WStringView path);
+
+// The user's documents and desktop folders (never created). False or empty when unknown.
+bool GetDocumentsFolder(WString& out);
+WString GetDesktopFolder();
+// Tests point both at a folder of their own (an empty text restores the real ones).
+void SetUserFoldersForTest(const WString& documents, const WString& desktop);
+
+// Reads a whole regular file, refusing more than maxBytes. False on any failure.
+bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes);
+
+// Writes a file so that it is either wholly replaced or left as it was: the bytes go to a
+// temporary file in the same folder, which is renamed over the target after a complete write.
+bool WriteFileAtomic(WStringView path, const void* data, size_t size);
+
+// The same, in pieces: Write as often as needed, then Commit. Destroying an uncommitted
+// writer removes the temporary file and leaves the target untouched.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool Open(WStringView path);
+    bool Write(const void* data, size_t size);
+    bool Commit();
+    void Abandon();
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string target_;
+    std::string temp_;
+};
+
+// Our own INI reader: section and key names compare case-insensitively (ASCII), values are
+// trimmed and lose one pair of surrounding quotes, and are cut to maxChars characters. A file
+// with a UTF-8 or UTF-16 byte-order mark is read in that encoding, otherwise as UTF-8 when it is
+// valid UTF-8 and in the ANSI code page when not. Backslashes are ordinary characters.
+WString ReadIniString(WStringView iniPath, WStringView section, WStringView key,
+                      WStringView defaultValue, size_t maxChars = 1023);

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a normal build, and one with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Fails when any test fails in either.
+set -uo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh || exit 1
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+status=0
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+cmake --build build -j "$jobs" || exit 1
+echo "== tests (normal build)"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 || status=1
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORLEN_SANITIZE=ON -DQUORLEN_BENCH=OFF || exit 1
+cmake --build build-asan -j "$jobs" || exit 1
+echo "== tests (AddressSanitizer and UndefinedBehaviorSanitizer)"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 || status=1
+
+exit $status
