@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "platform/Files.h"
 
@@ -176,4 +178,88 @@ RECT BoundsOfThreePoints(POINT a, POINT b, POINT c)
 {
     return RECT{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
                 std::max({a.y, b.y, c.y})};
+}
+
+// ---- Images, regions, cursors and drawing ----------------------------------------------------
+
+int FindEncoderClsid(const WString& mimeType, gdip::CLSID* clsid)
+{
+    for (const gdip::ImageCodecInfo& info : gdip::GetImageEncoders()) {
+        if (info.MimeType == mimeType) {
+            if (clsid) *clsid = info.Clsid;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ImageToBytes(const gdip::Image* image, uint8_t** bytes, uint32_t* length, int formatCode)
+{
+    const char16_t* mime = nullptr;
+    switch (formatCode) {
+    case 0: mime = u"image/jpeg"; break;
+    case 1: mime = u"image/png"; break;
+    case 2: mime = u"image/jif"; break;   // no encoder has this type
+    case 3: mime = u"image/tiff"; break;
+    case 4: mime = u"image/bmp"; break;
+    default: return -1;
+    }
+    if (!image || !bytes || !length) return -1;
+    gdip::CLSID clsid;
+    if (FindEncoderClsid(mime, &clsid) != 1) return -1;
+    std::string encoded;
+    if (image->SaveToBytes(encoded, clsid) != gdip::Ok || encoded.empty() || encoded.size() > UINT32_MAX)
+        return -1;
+    auto* out = new (std::nothrow) uint8_t[encoded.size()];
+    if (!out) return -1;
+    std::memcpy(out, encoded.data(), encoded.size());
+    *bytes = out;
+    *length = uint32_t(encoded.size());
+    return 0;
+}
+
+bool RegionsIntersect(const GdiRegion* a, const GdiRegion* b)
+{
+    if (!a || !b) return false;
+    GdiRegion both;
+    GdiRegion::Kind k = both.CombineFrom(*a, *b, GdiRegion::And);
+    return k == GdiRegion::SimpleRegion || k == GdiRegion::ComplexRegion;
+}
+
+SystemCursor CursorForHandle(int handle)
+{
+    switch (handle) {
+    case 1: case 5: return IDC_SIZENWSE;
+    case 2: case 6: return IDC_SIZENS;
+    case 3: case 7: return IDC_SIZENESW;
+    case 4: case 8: return IDC_SIZEWE;
+    case 9: return IDC_CROSS;
+    case 10: return IDC_SIZEALL;
+    default: return IDC_ARROW;
+    }
+}
+
+gdip::GraphicsPath* CreateRoundRectPath(int32_t rx, int32_t ry, const RECT& rect)
+{
+    const int32_t left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
+    const int32_t top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
+    const int32_t w = std::min(int32_t(2 * int64_t(rx) > INT32_MAX ? INT32_MAX : 2 * rx), right - left);
+    const int32_t h = std::min(int32_t(2 * int64_t(ry) > INT32_MAX ? INT32_MAX : 2 * ry), bottom - top);
+    auto* path = new gdip::GraphicsPath(gdip::FillModeAlternate);
+    path->AddArc(right - w, top, w, h, 270, 90);
+    path->AddArc(right - w, bottom - h, w, h, 0, 90);
+    path->AddArc(left, bottom - h, w, h, 90, 90);
+    path->AddArc(left, top, w, h, 180, 90);
+    if (left + w / 2 < right - w / 2) path->AddLine(left + w / 2, top, right - w / 2, top);
+    return path;
+}
+
+gdip::Status DrawTextGdiPlus(const WString& text, gdip::Graphics* graphics, const gdip::Font* font,
+                             const gdip::Brush* brush, float x, float y)
+{
+    if (!graphics) return gdip::InvalidParameter;
+    CWideCharString copy(-1, text.c_str());
+    gdip::Status s = graphics->DrawString(copy.Buffer(), copy.Length(), font, gdip::PointF{x, y}, brush);
+    graphics->SetLastStatus(s);
+    return s;
 }

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Cursor.h"
+#include "platform/Gdi.h"
+#include "platform/Graphics.h"
 #include "platform/Text.h"
 #include "platform/Types.h"
 
@@ -66,3 +69,21 @@ int ImageFormatFromExtension(const WString& name);
 // Results beyond the 32-bit range are clamped to its maximum.
 int32_t PointLineDistanceSq(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py);
 RECT BoundsOfThreePoints(POINT a, POINT b, POINT c);
+
+// ---- Images, regions, cursors and drawing ----------------------------------------------------
+
+// 1 when an encoder has exactly this MIME type (its id in *clsid), 0 when not.
+int FindEncoderClsid(const WString& mimeType, gdip::CLSID* clsid);
+// Encodes an image by format code (0 JPEG, 1 PNG, 3 TIFF, 4 BMP) into a new byte array that the
+// caller frees with delete[]. -1 and nothing handed out for another code, a missing encoder, a
+// failed encoding or an encoding that produced no bytes.
+int ImageToBytes(const gdip::Image* image, uint8_t** bytes, uint32_t* length, int formatCode);
+// True when the two regions overlap; false when either is missing or they do not.
+bool RegionsIntersect(const GdiRegion* a, const GdiRegion* b);
+// The cursor of a resize handle: 1/5 NW-SE, 2/6 N-S, 3/7 NE-SW, 4/8 W-E, 9 cross, 10 move.
+SystemCursor CursorForHandle(int handle);
+// A rounded-rectangle path with arc boxes of min(2rx, width) × min(2ry, height); the caller owns it.
+gdip::GraphicsPath* CreateRoundRectPath(int32_t rx, int32_t ry, const RECT& rect);
+// Draws a text at a point as a layout box of no size; the status is also the surface's last one.
+gdip::Status DrawTextGdiPlus(const WString& text, gdip::Graphics* graphics, const gdip::Font* font,
+                             const gdip::Brush* brush, float x, float y);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "common/Utilities.h"
 #include "platform/Files.h"
@@ -109,6 +110,75 @@ TEST(Utilities, SpecialFolders)
     EXPECT_FALSE(GetDesktopPath().empty());
     EXPECT_FALSE(GetExeFolder().empty());
     EXPECT_EQ(GetExeFolder().back() == u'/', false);
+}
+
+}   // namespace
+
+namespace {
+
+TEST(Utilities, EncodersAndImageBytes)
+{
+    gdip::CLSID id;
+    for (const char16_t* m : {u"image/png", u"image/jpeg", u"image/bmp", u"image/tiff"})
+        EXPECT_EQ(FindEncoderClsid(m, &id), 1) << WideToUtf8(m);
+    EXPECT_EQ(FindEncoderClsid(u"image/jif", &id), 0);
+
+    gdip::Bitmap bmp(6, 5);
+    struct Case { int code; int result; };
+    for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, -1}, Case{3, 0}, Case{4, 0}, Case{5, -1}, Case{-1, -1}}) {
+        uint8_t* bytes = nullptr;
+        uint32_t length = 0;
+        EXPECT_EQ(ImageToBytes(&bmp, &bytes, &length, c.code), c.result) << c.code;
+        EXPECT_EQ(bytes == nullptr, c.result != 0);
+        if (bytes) {
+            auto back = gdip::Image::FromBytes(bytes, length);
+            EXPECT_EQ(back->GetWidth(), 6u);
+            delete[] bytes;
+        }
+    }
+    uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    gdip::Bitmap empty(0, 0);
+    EXPECT_EQ(ImageToBytes(&empty, &bytes, &length, 1), -1);
+}
+
+TEST(Utilities, RoundRectPath)
+{
+    struct Case { int rx, ry; RECT r; int points; };
+    // An even width gives no separate top line; an odd one adds a line one pixel long.
+    const Case cases[] = {{50, 5, {0, 0, 20, 10}, 0}, {50, 5, {0, 0, 21, 10}, 2}};
+    int counts[2];
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<gdip::GraphicsPath> p(CreateRoundRectPath(cases[i].rx, cases[i].ry, cases[i].r));
+        counts[i] = p->GetPointCount();
+        gdip::RectF b = p->GetBounds();
+        EXPECT_NEAR(b.Width, float(cases[i].r.right), 0.01);
+        EXPECT_NEAR(b.Height, 10, 0.01);
+    }
+    EXPECT_EQ(counts[1] - counts[0], 2);
+    // Corners ordered from any two opposite points.
+    std::unique_ptr<gdip::GraphicsPath> flipped(CreateRoundRectPath(3, 3, RECT{40, 30, 10, 0}));
+    gdip::RectF b = flipped->GetBounds();
+    EXPECT_NEAR(b.X, 10, 0.01);
+    EXPECT_NEAR(b.Y, 0, 0.01);
+    EXPECT_TRUE(flipped->IsVisible(25, 15));
+    EXPECT_FALSE(flipped->IsVisible(10.2f, 0.2f));   // the corner is cut
+}
+
+TEST(Utilities, RegionsAndCursors)
+{
+    GdiRegion a, b;
+    a.CreateRect({0, 0, 10, 10});
+    b.CreateRect({5, 5, 15, 15});
+    EXPECT_TRUE(RegionsIntersect(&a, &b));
+    EXPECT_FALSE(RegionsIntersect(&a, nullptr));
+    GdiRegion far;
+    far.CreateRect({20, 20, 30, 30});
+    EXPECT_FALSE(RegionsIntersect(&a, &far));
+    const SystemCursor expected[] = {IDC_ARROW,    IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW,
+                                     IDC_SIZEWE,   IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW,
+                                     IDC_SIZEWE,   IDC_CROSS,    IDC_SIZEALL, IDC_ARROW};
+    for (int i = 0; i <= 11; ++i) EXPECT_EQ(CursorForHandle(i), expected[i]) << i;
 }
 
 }   // namespace

@@ -1,0 +1,1059 @@
+#include "platform/Graphics.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "platform/Files.h"
+#include "platform/detail/QtBridge.h"
+
+using namespace platform_detail;
+
+namespace platform_detail {
+
+struct PathData {
+    QPainterPath path;
+    bool figureOpen = false;
+};
+
+struct GraphicsData {
+    QPainter* painter = nullptr;
+    std::unique_ptr<QPainter> own;
+    DCData* dc = nullptr;
+    QImage* image = nullptr;   // the target when it is an image
+    QTransform base;           // the device context's mapping
+    QTransform world;
+    gdip::SmoothingMode smoothing = gdip::SmoothingModeNone;
+    gdip::InterpolationMode interpolation = gdip::InterpolationModeBilinear;
+    gdip::PixelOffsetMode pixelOffset = gdip::PixelOffsetModeDefault;
+    gdip::TextRenderingHint textHint = gdip::TextRenderingHintSystemDefault;
+    gdip::CompositingMode compositing = gdip::CompositingModeSourceOver;
+    bool clipped = false;
+    QRectF clip;
+    gdip::Status status = gdip::Ok;
+
+    bool Antialias() const
+    {
+        return smoothing == gdip::SmoothingModeAntiAlias || smoothing == gdip::SmoothingModeHighQuality;
+    }
+    bool HalfPixel() const
+    {
+        return pixelOffset == gdip::PixelOffsetModeHighQuality || pixelOffset == gdip::PixelOffsetModeHalf;
+    }
+    // Prepares the painter for one operation; null (and a status) when there is no target.
+    QPainter* Begin(bool vector)
+    {
+        if (!painter) {
+            status = gdip::WrongState;
+            return nullptr;
+        }
+        QTransform t = world * base;
+        // Pixel centres lie on integer coordinates unless the half-pixel offset is asked for:
+        // anti-aliased vectors are shifted so a one-pixel line at y = 5 covers row 5 only.
+        if (vector && Antialias() && !HalfPixel()) t = QTransform::fromTranslate(0.5, 0.5) * t;
+        painter->setWorldTransform(t);
+        painter->setRenderHint(QPainter::Antialiasing, vector && Antialias());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform,
+                               interpolation != gdip::InterpolationModeNearestNeighbor);
+        painter->setCompositionMode(compositing == gdip::CompositingModeSourceCopy
+                                        ? QPainter::CompositionMode_Source
+                                        : QPainter::CompositionMode_SourceOver);
+        painter->setOpacity(1.0);
+        if (clipped) {
+            painter->setWorldTransform(world * base);
+            painter->setClipRect(clip);
+            painter->setWorldTransform(t);
+        } else {
+            painter->setClipping(false);
+        }
+        status = gdip::Ok;
+        return painter;
+    }
+};
+
+}   // namespace platform_detail
+
+namespace gdip {
+
+namespace {
+
+void RaiseImageAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(2048); });
+}
+
+struct EncoderEntry {
+    const char16_t* mime;
+    const char* qtFormat;
+    const char16_t* description;
+};
+const EncoderEntry kEncoders[] = {
+    {u"image/bmp", "bmp", u"BMP"},
+    {u"image/jpeg", "jpeg", u"JPEG"},
+    {u"image/tiff", "tiff", u"TIFF"},
+    {u"image/png", "png", u"PNG"},
+};
+
+CLSID EncoderId(size_t index)
+{
+    CLSID id;
+    const char tag[] = "QuorlenEncoder";
+    std::memcpy(id.bytes, tag, sizeof tag - 1);
+    id.bytes[15] = uint8_t(index + 1);
+    return id;
+}
+
+const EncoderEntry* FindEncoder(const CLSID& id)
+{
+    for (size_t i = 0; i < std::size(kEncoders); ++i)
+        if (EncoderId(i) == id) return &kEncoders[i];
+    return nullptr;
+}
+
+bool Supported(const char* format)
+{
+    static const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    return formats.contains(QByteArray(format));
+}
+
+QImage DecodedForDrawing(QImage img)
+{
+    if (img.isNull()) return img;
+    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                     : QImage::Format_RGB32);
+}
+
+QBrush ToQBrush(const Brush* brush)
+{
+    if (!brush) return QBrush();
+    if (brush->GetKind() == Brush::Solid)
+        return QBrush(FromArgb(static_cast<const SolidBrush*>(brush)->GetColor()));
+    auto* tb = static_cast<const TextureBrush*>(brush);
+    if (!tb->Data()) return QBrush();
+    return QBrush(tb->Data()->image);
+}
+
+QPen ToQPen(const Pen* pen)
+{
+    QPen p(FromArgb(pen->GetColor()));
+    float w = pen->GetWidth();
+    p.setWidthF(w < 1.0f ? 1.0 : double(w));
+    p.setCapStyle(Qt::FlatCap);
+    p.setJoinStyle(Qt::MiterJoin);
+    switch (pen->GetDashStyle()) {
+    case DashStyleDash: p.setDashPattern({3, 1}); break;
+    case DashStyleDot: p.setDashPattern({1, 1}); break;
+    case DashStyleDashDot: p.setDashPattern({3, 1, 1, 1}); break;
+    case DashStyleDashDotDot: p.setDashPattern({3, 1, 1, 1, 1, 1}); break;
+    default: p.setStyle(Qt::SolidLine); break;
+    }
+    return p;
+}
+
+// The shape of a line cap at point `at`, the line arriving from `from`; empty for flat caps.
+QPainterPath CapShape(LineCap cap, QPointF at, QPointF from, double width)
+{
+    QPainterPath shape;
+    QPointF d = at - from;
+    double len = std::hypot(d.x(), d.y());
+    if (len <= 0) return shape;
+    QPointF u = d / len;              // along the line, outwards
+    QPointF n(-u.y(), u.x());         // across
+    double h = width / 2;
+    switch (cap) {
+    case LineCapSquare: {
+        QPolygonF poly{at + n * h, at + n * h + u * h, at - n * h + u * h, at - n * h};
+        shape.addPolygon(poly);
+        break;
+    }
+    case LineCapRound:
+        shape.addEllipse(at, h, h);
+        break;
+    case LineCapTriangle: {
+        QPolygonF poly{at + n * h, at + u * h, at - n * h};
+        shape.addPolygon(poly);
+        break;
+    }
+    case LineCapSquareAnchor: {
+        double s = width * 1.5;
+        QPolygonF poly{at + n * s + u * s, at - n * s + u * s, at - n * s - u * s, at + n * s - u * s};
+        shape.addPolygon(poly);
+        break;
+    }
+    case LineCapRoundAnchor:
+        shape.addEllipse(at, width, width);
+        break;
+    case LineCapDiamondAnchor: {
+        double s = width * 1.5;
+        QPolygonF poly{at + u * s, at + n * s, at - u * s, at - n * s};
+        shape.addPolygon(poly);
+        break;
+    }
+    case LineCapArrowAnchor: {
+        double l = std::max(2.0, width * 2), b = std::max(2.0, width * 2);
+        QPolygonF poly{at, at - u * l + n * (b / 2 + h / 2), at - u * l - n * (b / 2 + h / 2)};
+        shape.addPolygon(poly);
+        break;
+    }
+    default:
+        break;
+    }
+    shape.closeSubpath();
+    return shape;
+}
+
+void DrawCaps(QPainter* p, const Pen* pen, const QPointF* pts, int count)
+{
+    if (count < 2) return;
+    LineCap sc = pen->GetStartCap(), ec = pen->GetEndCap();
+    if (sc == LineCapFlat && ec == LineCapFlat) return;
+    double w = std::max(1.0f, pen->GetWidth());
+    QBrush b(FromArgb(pen->GetColor()));
+    QPainterPath s = CapShape(sc, pts[0], pts[1], w);
+    QPainterPath e = CapShape(ec, pts[count - 1], pts[count - 2], w);
+    if (!s.isEmpty()) p->fillPath(s, b);
+    if (!e.isEmpty()) p->fillPath(e, b);
+}
+
+std::vector<QPointF> ToQPoints(const PointF* pts, int count)
+{
+    std::vector<QPointF> v;
+    v.reserve(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i) v.emplace_back(pts[i].X, pts[i].Y);
+    return v;
+}
+std::vector<PointF> ToPointsF(const Point* pts, int count)
+{
+    std::vector<PointF> v;
+    v.reserve(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i) v.push_back(PointF{float(pts[i].X), float(pts[i].Y)});
+    return v;
+}
+
+}   // namespace
+
+std::vector<ImageCodecInfo> GetImageEncoders()
+{
+    std::vector<ImageCodecInfo> list;
+    for (size_t i = 0; i < std::size(kEncoders); ++i) {
+        if (!Supported(kEncoders[i].qtFormat)) continue;
+        list.push_back(ImageCodecInfo{EncoderId(i), kEncoders[i].mime, kEncoders[i].description});
+    }
+    return list;
+}
+
+// ---- Image -----------------------------------------------------------------------------------
+
+Image::Image() = default;
+Image::~Image() = default;
+
+std::unique_ptr<Image> Image::FromFile(const WString& path)
+{
+    RaiseImageAllocationLimit();
+    auto img = std::make_unique<Image>();
+    if (!PathExistsOnDisk(path)) {
+        img->status_ = FileNotFound;
+        return img;
+    }
+    QImageReader reader(ToQString(path));
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    QImage q = DecodedForDrawing(reader.read());
+    if (q.isNull() || q.width() <= 0 || q.height() <= 0) {
+        img->status_ = reader.error() == QImageReader::UnsupportedFormatError ? UnknownImageFormat : OutOfMemory;
+        return img;
+    }
+    img->data_ = std::make_shared<ImageData>();
+    img->data_->image = std::move(q);
+    return img;
+}
+
+std::unique_ptr<Image> Image::FromBytes(const void* data, size_t size)
+{
+    RaiseImageAllocationLimit();
+    auto img = std::make_unique<Image>();
+    if (!data || size == 0 || size > size_t(INT32_MAX)) {
+        img->status_ = InvalidParameter;
+        return img;
+    }
+    QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    QImage q = DecodedForDrawing(reader.read());
+    if (q.isNull() || q.width() <= 0 || q.height() <= 0) {
+        img->status_ = UnknownImageFormat;
+        return img;
+    }
+    img->data_ = std::make_shared<ImageData>();
+    img->data_->image = std::move(q);
+    return img;
+}
+
+uint32_t Image::GetWidth() const { return data_ ? uint32_t(data_->image.width()) : 0; }
+uint32_t Image::GetHeight() const { return data_ ? uint32_t(data_->image.height()) : 0; }
+bool Image::IsNull() const { return !data_ || data_->image.isNull(); }
+
+Status Image::SaveToBytes(std::string& out, const CLSID& encoder) const
+{
+    const EncoderEntry* e = FindEncoder(encoder);
+    if (!e || !Supported(e->qtFormat)) return FileNotFound;
+    if (IsNull()) return InvalidParameter;
+    QImage img = data_->image;
+    const bool keepsAlpha = std::strcmp(e->qtFormat, "png") == 0 || std::strcmp(e->qtFormat, "tiff") == 0;
+    if (keepsAlpha) {
+        if (img.format() == QImage::Format_ARGB32_Premultiplied) img = img.convertToFormat(QImage::Format_ARGB32);
+    } else if (img.hasAlphaChannel()) {
+        // Formats without alpha keep each pixel's colour bytes, as the platform's encoders do.
+        if (img.format() != QImage::Format_ARGB32) img = img.convertToFormat(QImage::Format_ARGB32);
+        img = img.convertToFormat(QImage::Format_RGB32);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return OutOfMemory;
+    QImageWriter writer(&buffer, e->qtFormat);
+    if (!writer.write(img)) return Win32Error;
+    buffer.close();
+    out.assign(bytes.constData(), size_t(bytes.size()));
+    return Ok;
+}
+
+Status Image::SaveToFile(const WString& path, const CLSID& encoder) const
+{
+    std::string bytes;
+    Status s = SaveToBytes(bytes, encoder);
+    if (s != Ok) return s;
+    return WriteFileAtomic(path, bytes.data(), bytes.size()) ? Ok : Win32Error;
+}
+
+std::unique_ptr<Image> Image::Clone() const
+{
+    auto img = std::make_unique<Image>();
+    img->status_ = status_;
+    if (data_) {
+        img->data_ = std::make_shared<ImageData>();
+        img->data_->image = data_->image.copy();
+    }
+    return img;
+}
+
+// ---- Bitmap ----------------------------------------------------------------------------------
+
+Bitmap::Bitmap(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) {
+        status_ = InvalidParameter;
+        return;
+    }
+    QImage q(width, height, QImage::Format_ARGB32);
+    if (q.isNull()) {
+        status_ = OutOfMemory;
+        return;
+    }
+    q.fill(0u);
+    data_ = std::make_shared<ImageData>();
+    data_->image = std::move(q);
+}
+
+Bitmap::Bitmap(const GdiBitmap& bitmap)
+{
+    if (bitmap.IsNull()) {
+        status_ = InvalidParameter;
+        return;
+    }
+    QImage q = bitmap.Data()->image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+    if (q.isNull()) {
+        status_ = OutOfMemory;
+        return;
+    }
+    data_ = std::make_shared<ImageData>();
+    data_->image = std::move(q);
+}
+
+Bitmap::Bitmap(const Image& image)
+{
+    if (image.IsNull()) {
+        status_ = InvalidParameter;
+        return;
+    }
+    QImage q = image.Data()->image.convertToFormat(QImage::Format_ARGB32);
+    if (q.isNull()) {
+        status_ = OutOfMemory;
+        return;
+    }
+    data_ = std::make_shared<ImageData>();
+    data_->image = std::move(q);
+}
+
+Status Bitmap::GetPixel(int32_t x, int32_t y, ARGB* color) const
+{
+    if (IsNull() || !color || x < 0 || y < 0 || x >= int32_t(GetWidth()) || y >= int32_t(GetHeight()))
+        return InvalidParameter;
+    *color = reinterpret_cast<const uint32_t*>(data_->image.constScanLine(y))[x];
+    return Ok;
+}
+
+Status Bitmap::SetPixel(int32_t x, int32_t y, ARGB color)
+{
+    if (IsNull() || x < 0 || y < 0 || x >= int32_t(GetWidth()) || y >= int32_t(GetHeight()))
+        return InvalidParameter;
+    reinterpret_cast<uint32_t*>(data_->image.scanLine(y))[x] = color;
+    return Ok;
+}
+
+uint32_t* Bitmap::Bits() { return IsNull() ? nullptr : reinterpret_cast<uint32_t*>(data_->image.bits()); }
+const uint32_t* Bitmap::Bits() const
+{
+    return IsNull() ? nullptr : reinterpret_cast<const uint32_t*>(data_->image.constBits());
+}
+int32_t Bitmap::Stride() const { return IsNull() ? 0 : int32_t(data_->image.bytesPerLine() / 4); }
+
+TextureBrush::TextureBrush(const Image* image)
+{
+    if (image && !image->IsNull()) {
+        data_ = std::make_shared<ImageData>();
+        data_->image = image->Data()->image;
+    }
+}
+
+TextureBrush::TextureBrush(const GdiBitmap& bitmap)
+{
+    if (!bitmap.IsNull()) {
+        data_ = std::make_shared<ImageData>();
+        data_->image = bitmap.Data()->image;
+    }
+}
+
+Font::Font(const LOGFONTW& lf) : font_(lf) {}
+
+// ---- GraphicsPath ------------------------------------------------------------------------------
+
+GraphicsPath::GraphicsPath(FillMode mode) : data_(std::make_unique<PathData>())
+{
+    SetFillMode(mode);
+}
+GraphicsPath::~GraphicsPath() = default;
+
+Status GraphicsPath::AddArc(const RectF& r, float startAngle, float sweepAngle)
+{
+    QRectF box(r.X, r.Y, r.Width, r.Height);
+    if (r.Width <= 0 || r.Height <= 0) {
+        // A box without area leaves only its corner.
+        QPointF p(r.X, r.Y);
+        if (data_->figureOpen) data_->path.lineTo(p);
+        else data_->path.moveTo(p);
+        data_->figureOpen = true;
+        return Ok;
+    }
+    // Our angles run clockwise on screen, Qt's counter-clockwise.
+    if (!data_->figureOpen) data_->path.arcMoveTo(box, -startAngle);
+    data_->path.arcTo(box, -startAngle, -sweepAngle);
+    data_->figureOpen = true;
+    return Ok;
+}
+
+Status GraphicsPath::AddArc(int32_t x, int32_t y, int32_t w, int32_t h, float start, float sweep)
+{
+    return AddArc(RectF(float(x), float(y), float(w), float(h)), start, sweep);
+}
+
+Status GraphicsPath::AddLine(float x1, float y1, float x2, float y2)
+{
+    if (data_->figureOpen) data_->path.lineTo(x1, y1);
+    else data_->path.moveTo(x1, y1);
+    data_->path.lineTo(x2, y2);
+    data_->figureOpen = true;
+    return Ok;
+}
+
+Status GraphicsPath::AddLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    return AddLine(float(x1), float(y1), float(x2), float(y2));
+}
+
+Status GraphicsPath::AddLines(const PointF* points, int count)
+{
+    if (!points || count < 1) return InvalidParameter;
+    for (int i = 0; i < count; ++i) {
+        if (i == 0 && !data_->figureOpen) data_->path.moveTo(points[0].X, points[0].Y);
+        else data_->path.lineTo(points[i].X, points[i].Y);
+    }
+    data_->figureOpen = true;
+    return Ok;
+}
+
+Status GraphicsPath::AddRectangle(const RectF& r)
+{
+    data_->path.addRect(QRectF(r.X, r.Y, r.Width, r.Height));
+    data_->figureOpen = false;
+    return Ok;
+}
+
+Status GraphicsPath::AddEllipse(const RectF& r)
+{
+    // Starts at the rightmost point and runs clockwise on screen.
+    QRectF box(r.X, r.Y, r.Width, r.Height);
+    data_->path.arcMoveTo(box, 0);
+    data_->path.arcTo(box, 0, -360);
+    data_->path.closeSubpath();
+    data_->figureOpen = false;
+    return Ok;
+}
+
+Status GraphicsPath::AddPolygon(const PointF* points, int count)
+{
+    if (!points || count < 3) return InvalidParameter;
+    data_->path.moveTo(points[0].X, points[0].Y);
+    for (int i = 1; i < count; ++i) data_->path.lineTo(points[i].X, points[i].Y);
+    data_->path.closeSubpath();
+    data_->figureOpen = false;
+    return Ok;
+}
+
+Status GraphicsPath::AddPolygon(const Point* points, int count)
+{
+    if (!points || count < 3) return InvalidParameter;
+    std::vector<PointF> f = ToPointsF(points, count);
+    return AddPolygon(f.data(), count);
+}
+
+Status GraphicsPath::StartFigure()
+{
+    data_->figureOpen = false;
+    return Ok;
+}
+
+Status GraphicsPath::CloseFigure()
+{
+    data_->path.closeSubpath();
+    data_->figureOpen = false;
+    return Ok;
+}
+
+FillMode GraphicsPath::GetFillMode() const
+{
+    return data_->path.fillRule() == Qt::WindingFill ? FillModeWinding : FillModeAlternate;
+}
+
+void GraphicsPath::SetFillMode(FillMode m)
+{
+    data_->path.setFillRule(m == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+int GraphicsPath::GetPointCount() const { return data_->path.elementCount(); }
+
+RectF GraphicsPath::GetBounds() const
+{
+    QRectF b = data_->path.boundingRect();
+    return RectF(float(b.x()), float(b.y()), float(b.width()), float(b.height()));
+}
+
+bool GraphicsPath::IsVisible(float x, float y) const { return data_->path.contains(QPointF(x, y)); }
+
+// ---- Matrix -------------------------------------------------------------------------------
+
+namespace {
+void Mul(const float a[6], const float b[6], float out[6])
+{
+    float r[6] = {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3],
+                  a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3],
+                  a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+    std::memcpy(out, r, sizeof r);
+}
+}   // namespace
+
+Status Matrix::Multiply(const Matrix& other, MatrixOrder order)
+{
+    if (order == MatrixOrderPrepend) Mul(other.m_, m_, m_);
+    else Mul(m_, other.m_, m_);
+    return Ok;
+}
+
+Status Matrix::Translate(float dx, float dy, MatrixOrder order)
+{
+    return Multiply(Matrix(1, 0, 0, 1, dx, dy), order);
+}
+
+Status Matrix::Rotate(float angle, MatrixOrder order)
+{
+    const double rad = double(angle) * 3.14159265358979323846 / 180.0;
+    const float c = float(std::cos(rad)), s = float(std::sin(rad));
+    return Multiply(Matrix(c, s, -s, c, 0, 0), order);
+}
+
+Status Matrix::RotateAt(float angle, const PointF& center, MatrixOrder order)
+{
+    if (order == MatrixOrderPrepend) {
+        Translate(center.X, center.Y, MatrixOrderPrepend);
+        Rotate(angle, MatrixOrderPrepend);
+        return Translate(-center.X, -center.Y, MatrixOrderPrepend);
+    }
+    Translate(-center.X, -center.Y, MatrixOrderAppend);
+    Rotate(angle, MatrixOrderAppend);
+    return Translate(center.X, center.Y, MatrixOrderAppend);
+}
+
+Status Matrix::Scale(float sx, float sy, MatrixOrder order) { return Multiply(Matrix(sx, 0, 0, sy, 0, 0), order); }
+
+Status Matrix::Reset()
+{
+    *this = Matrix();
+    return Ok;
+}
+
+Status Matrix::Invert()
+{
+    const float det = m_[0] * m_[3] - m_[1] * m_[2];
+    if (det == 0) return InvalidParameter;
+    float r[6] = {m_[3] / det, -m_[1] / det, -m_[2] / det, m_[0] / det, 0, 0};
+    r[4] = -(m_[4] * r[0] + m_[5] * r[2]);
+    r[5] = -(m_[4] * r[1] + m_[5] * r[3]);
+    std::memcpy(m_, r, sizeof r);
+    return Ok;
+}
+
+Status Matrix::TransformPoints(PointF* points, int count) const
+{
+    if (!points || count < 0) return InvalidParameter;
+    for (int i = 0; i < count; ++i) {
+        const float x = points[i].X, y = points[i].Y;
+        points[i].X = x * m_[0] + y * m_[2] + m_[4];
+        points[i].Y = x * m_[1] + y * m_[3] + m_[5];
+    }
+    return Ok;
+}
+
+Status Matrix::TransformPoints(Point* points, int count) const
+{
+    if (!points || count < 0) return InvalidParameter;
+    for (int i = 0; i < count; ++i) {
+        const float x = float(points[i].X), y = float(points[i].Y);
+        points[i].X = int32_t(std::floor(x * m_[0] + y * m_[2] + m_[4] + 0.5f));
+        points[i].Y = int32_t(std::floor(x * m_[1] + y * m_[3] + m_[5] + 0.5f));
+    }
+    return Ok;
+}
+
+void Matrix::GetElements(float out[6]) const { std::memcpy(out, m_, sizeof m_); }
+
+// ---- Graphics -----------------------------------------------------------------------------
+
+Graphics::Graphics(Image* image) : data_(std::make_unique<GraphicsData>())
+{
+    if (!image || image->IsNull()) {
+        data_->status = InvalidParameter;
+        return;
+    }
+    data_->image = &image->Data()->image;
+    data_->own = std::make_unique<QPainter>();
+    if (!data_->own->begin(data_->image)) {
+        data_->own.reset();
+        data_->status = GenericError;
+        return;
+    }
+    data_->painter = data_->own.get();
+}
+
+Graphics::Graphics(DC* dc) : data_(std::make_unique<GraphicsData>())
+{
+    if (!dc) {
+        data_->status = InvalidParameter;
+        return;
+    }
+    data_->dc = dc->Data();
+    data_->painter = data_->dc->Painter();
+    if (!data_->painter) {
+        data_->status = InvalidParameter;
+        return;
+    }
+    data_->image = data_->dc->external ? nullptr : data_->dc->TargetImage();
+    data_->base = data_->dc->Mapping();
+    data_->painter->save();
+}
+
+Graphics::~Graphics()
+{
+    if (data_->own) {
+        data_->own->end();
+    } else if (data_->painter) {
+        data_->painter->restore();
+    }
+}
+
+Status Graphics::GetLastStatus() const { return data_->status; }
+void Graphics::SetLastStatus(Status s) { data_->status = s; }
+
+Status Graphics::Clear(ARGB color)
+{
+    if (!data_->painter) return data_->status = WrongState;
+    if (data_->own && data_->image && !data_->clipped) {
+        // Direct fill: keeps the colour bytes of a transparent colour (0x00FFFFFF stays white).
+        data_->own->end();
+        data_->image->fill(uint32_t(color));
+        data_->own->begin(data_->image);
+        return data_->status = Ok;
+    }
+    QPainter* p = data_->Begin(false);
+    p->setWorldTransform(data_->base);
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    QRect all(0, 0, p->device()->width(), p->device()->height());
+    p->fillRect(data_->base.inverted().mapRect(all), FromArgb(color));
+    return data_->status = Ok;
+}
+
+Status Graphics::SetSmoothingMode(SmoothingMode m)
+{
+    data_->smoothing = m == SmoothingModeDefault || m == SmoothingModeHighSpeed ? SmoothingModeNone : m;
+    return Ok;
+}
+SmoothingMode Graphics::GetSmoothingMode() const { return data_->smoothing; }
+Status Graphics::SetInterpolationMode(InterpolationMode m)
+{
+    data_->interpolation = m;
+    return Ok;
+}
+Status Graphics::SetPixelOffsetMode(PixelOffsetMode m)
+{
+    data_->pixelOffset = m;
+    return Ok;
+}
+Status Graphics::SetTextRenderingHint(TextRenderingHint h)
+{
+    data_->textHint = h;
+    return Ok;
+}
+Status Graphics::SetCompositingMode(CompositingMode m)
+{
+    data_->compositing = m;
+    return Ok;
+}
+
+namespace {
+QTransform ToQTransform(const Matrix& m)
+{
+    float e[6];
+    m.GetElements(e);
+    return QTransform(e[0], e[1], e[2], e[3], e[4], e[5]);
+}
+}   // namespace
+
+Status Graphics::SetTransform(const Matrix* m)
+{
+    if (!m) return InvalidParameter;
+    data_->world = ToQTransform(*m);
+    return Ok;
+}
+Status Graphics::ResetTransform()
+{
+    data_->world = QTransform();
+    return Ok;
+}
+Status Graphics::TranslateTransform(float dx, float dy, MatrixOrder order)
+{
+    QTransform t = QTransform::fromTranslate(dx, dy);
+    data_->world = order == MatrixOrderPrepend ? t * data_->world : data_->world * t;
+    return Ok;
+}
+Status Graphics::RotateTransform(float angle, MatrixOrder order)
+{
+    Matrix r;
+    r.Rotate(angle);
+    QTransform t = ToQTransform(r);
+    data_->world = order == MatrixOrderPrepend ? t * data_->world : data_->world * t;
+    return Ok;
+}
+Status Graphics::ScaleTransform(float sx, float sy, MatrixOrder order)
+{
+    QTransform t = QTransform::fromScale(sx, sy);
+    data_->world = order == MatrixOrderPrepend ? t * data_->world : data_->world * t;
+    return Ok;
+}
+Status Graphics::SetClip(const RectF& r)
+{
+    data_->clipped = true;
+    data_->clip = QRectF(r.X, r.Y, r.Width, r.Height);
+    return Ok;
+}
+Status Graphics::ResetClip()
+{
+    data_->clipped = false;
+    return Ok;
+}
+
+namespace {
+// Draws a source rectangle of an image into a destination rectangle. A large reduction is
+// filtered first, as the high-quality modes do, so that thin strokes do not vanish.
+Status DrawScaled(GraphicsData& g, const QImage& img, const QRectF& dest, const QRectF& src)
+{
+    if (img.isNull()) return g.status = InvalidParameter;
+    if (dest.width() == 0 || dest.height() == 0 || src.width() <= 0 || src.height() <= 0)
+        return g.status = Ok;
+    QPainter* p = g.Begin(false);
+    if (!p) return g.status;
+    const QTransform t = p->worldTransform();
+    const bool smooth = g.interpolation != gdip::InterpolationModeNearestNeighbor;
+    if (smooth && t.type() <= QTransform::TxScale) {
+        const double dw = std::abs(dest.width() * t.m11()), dh = std::abs(dest.height() * t.m22());
+        if (dw < src.width() * 0.5 || dh < src.height() * 0.5) {
+            QImage part = img.copy(src.toAlignedRect());
+            QImage scaled = part.scaled(std::max(1, int(std::lround(dw))), std::max(1, int(std::lround(dh))),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            p->drawImage(dest, scaled, QRectF(0, 0, scaled.width(), scaled.height()));
+            return g.status = Ok;
+        }
+    }
+    p->drawImage(dest, img, src);
+    return g.status = Ok;
+}
+}   // namespace
+
+Status Graphics::DrawImage(const Image* image, float x, float y)
+{
+    if (!image || image->IsNull()) return data_->status = InvalidParameter;
+    const QImage& img = image->Data()->image;
+    return DrawScaled(*data_, img, QRectF(x, y, img.width(), img.height()), QRectF(img.rect()));
+}
+
+Status Graphics::DrawImage(const Image* image, const RectF& dest)
+{
+    if (!image || image->IsNull()) return data_->status = InvalidParameter;
+    const QImage& img = image->Data()->image;
+    return DrawScaled(*data_, img, QRectF(dest.X, dest.Y, dest.Width, dest.Height), QRectF(img.rect()));
+}
+
+Status Graphics::DrawImage(const Image* image, const Rect& dest)
+{
+    return DrawImage(image, RectF(float(dest.X), float(dest.Y), float(dest.Width), float(dest.Height)));
+}
+
+Status Graphics::DrawImage(const Image* image, const RectF& dest, float sx, float sy, float sw, float sh, Unit)
+{
+    if (!image || image->IsNull()) return data_->status = InvalidParameter;
+    return DrawScaled(*data_, image->Data()->image, QRectF(dest.X, dest.Y, dest.Width, dest.Height),
+                      QRectF(sx, sy, sw, sh));
+}
+
+Status Graphics::DrawImage(const Image* image, const Rect& dest, int32_t sx, int32_t sy, int32_t sw,
+                           int32_t sh, Unit unit)
+{
+    return DrawImage(image, RectF(float(dest.X), float(dest.Y), float(dest.Width), float(dest.Height)),
+                     float(sx), float(sy), float(sw), float(sh), unit);
+}
+
+Status Graphics::DrawImage(const Image* image, const PointF* pts, int count)
+{
+    if (!image || image->IsNull() || !pts || count != 3) return data_->status = InvalidParameter;
+    const QImage& img = image->Data()->image;
+    const double w = img.width(), h = img.height();
+    QTransform onto((pts[1].X - pts[0].X) / w, (pts[1].Y - pts[0].Y) / w, (pts[2].X - pts[0].X) / h,
+                    (pts[2].Y - pts[0].Y) / h, pts[0].X, pts[0].Y);
+    if (onto.m11() == 0 && onto.m12() == 0) return data_->status = Ok;
+    if (onto.type() <= QTransform::TxScale) {
+        // An axis-aligned placement is an ordinary stretch.
+        return DrawScaled(*data_, img, onto.mapRect(QRectF(0, 0, w, h)), QRectF(img.rect()));
+    }
+    QPainter* p = data_->Begin(false);
+    if (!p) return data_->status;
+    p->setWorldTransform(onto * p->worldTransform());
+    p->drawImage(QRectF(0, 0, w, h), img);
+    return data_->status = Ok;
+}
+
+Status Graphics::DrawImage(const Image* image, const Point* pts, int count)
+{
+    if (!pts || count != 3) return data_->status = InvalidParameter;
+    PointF f[3];
+    for (int i = 0; i < 3; ++i) f[i] = PointF{float(pts[i].X), float(pts[i].Y)};
+    return DrawImage(image, f, 3);
+}
+
+Status Graphics::DrawBitmap(const GdiBitmap& bitmap, const RectF& dest, float sx, float sy, float sw, float sh)
+{
+    if (bitmap.IsNull()) return data_->status = InvalidParameter;
+    return DrawScaled(*data_, bitmap.Data()->image, QRectF(dest.X, dest.Y, dest.Width, dest.Height),
+                      QRectF(sx, sy, sw, sh));
+}
+
+Status Graphics::FillRectangle(const Brush* brush, const RectF& r)
+{
+    if (!brush) return data_->status = InvalidParameter;
+    if (data_->compositing == CompositingModeSourceCopy && brush->GetKind() == Brush::Solid && data_->own &&
+        data_->image && !data_->clipped && data_->world.type() <= QTransform::TxTranslate) {
+        // Copying a solid colour: write the pixels themselves (a transparent colour keeps its
+        // colour bytes, which painting through premultiplied alpha would lose).
+        QRect px = data_->world.mapRect(QRectF(r.X, r.Y, r.Width, r.Height)).toAlignedRect() & data_->image->rect();
+        if (px.isEmpty()) return data_->status = Ok;
+        data_->own->end();
+        const uint32_t c = static_cast<const SolidBrush*>(brush)->GetColor();
+        for (int y = px.top(); y <= px.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data_->image->scanLine(y));
+            std::fill(row + px.left(), row + px.right() + 1, c);
+        }
+        data_->own->begin(data_->image);
+        return data_->status = Ok;
+    }
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    p->fillRect(QRectF(r.X, r.Y, r.Width, r.Height), ToQBrush(brush));
+    return data_->status = Ok;
+}
+
+Status Graphics::FillRectangle(const Brush* brush, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return FillRectangle(brush, RectF(float(x), float(y), float(w), float(h)));
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, const RectF& r)
+{
+    if (!pen) return data_->status = InvalidParameter;
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    p->setPen(ToQPen(pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(QRectF(r.X, r.Y, r.Width, r.Height));
+    return data_->status = Ok;
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return DrawRectangle(pen, RectF(float(x), float(y), float(w), float(h)));
+}
+
+Status Graphics::FillEllipse(const Brush* brush, const RectF& r)
+{
+    if (!brush) return data_->status = InvalidParameter;
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    p->setPen(Qt::NoPen);
+    p->setBrush(ToQBrush(brush));
+    p->drawEllipse(QRectF(r.X, r.Y, r.Width, r.Height));
+    return data_->status = Ok;
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, const RectF& r)
+{
+    if (!pen) return data_->status = InvalidParameter;
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    p->setPen(ToQPen(pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawEllipse(QRectF(r.X, r.Y, r.Width, r.Height));
+    return data_->status = Ok;
+}
+
+Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2)
+{
+    PointF pts[2] = {{x1, y1}, {x2, y2}};
+    return DrawLines(pen, pts, 2);
+}
+
+Status Graphics::DrawLines(const Pen* pen, const PointF* points, int count)
+{
+    if (!pen || !points || count < 2) return data_->status = InvalidParameter;
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    std::vector<QPointF> q = ToQPoints(points, count);
+    p->setPen(ToQPen(pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawPolyline(q.data(), count);
+    DrawCaps(p, pen, q.data(), count);
+    return data_->status = Ok;
+}
+
+Status Graphics::DrawLines(const Pen* pen, const Point* points, int count)
+{
+    if (!points || count < 2) return data_->status = InvalidParameter;
+    std::vector<PointF> f = ToPointsF(points, count);
+    return DrawLines(pen, f.data(), count);
+}
+
+Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, int count)
+{
+    if (!pen || !points || count < 2) return data_->status = InvalidParameter;
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    std::vector<QPointF> q = ToQPoints(points, count);
+    p->setPen(ToQPen(pen));
+    p->setBrush(Qt::NoBrush);
+    p->drawPolygon(q.data(), count);
+    return data_->status = Ok;
+}
+
+Status Graphics::DrawPolygon(const Pen* pen, const Point* points, int count)
+{
+    if (!points || count < 2) return data_->status = InvalidParameter;
+    std::vector<PointF> f = ToPointsF(points, count);
+    return DrawPolygon(pen, f.data(), count);
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const PointF* points, int count, FillMode mode)
+{
+    if (!brush || !points || count < 3) return data_->status = InvalidParameter;
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    std::vector<QPointF> q = ToQPoints(points, count);
+    p->setPen(Qt::NoPen);
+    p->setBrush(ToQBrush(brush));
+    p->drawPolygon(q.data(), count, mode == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    return data_->status = Ok;
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const Point* points, int count, FillMode mode)
+{
+    if (!points || count < 3) return data_->status = InvalidParameter;
+    std::vector<PointF> f = ToPointsF(points, count);
+    return FillPolygon(brush, f.data(), count, mode);
+}
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)
+{
+    if (!pen || !path) return data_->status = InvalidParameter;
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    p->strokePath(path->Data()->path, ToQPen(pen));
+    return data_->status = Ok;
+}
+
+Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path)
+{
+    if (!brush || !path) return data_->status = InvalidParameter;
+    QPainter* p = data_->Begin(true);
+    if (!p) return data_->status;
+    p->fillPath(path->Data()->path, ToQBrush(brush));
+    return data_->status = Ok;
+}
+
+Status Graphics::DrawString(const char16_t* text, int length, const Font* font, const PointF& origin,
+                            const Brush* brush)
+{
+    if (!text || !font || !brush) return data_->status = InvalidParameter;
+    if (length < 0) length = int(WStrLen(text));
+    if (length == 0) return data_->status = Ok;
+    QPainter* p = data_->Begin(false);
+    if (!p) return data_->status;
+    const FontData* fd = font->Gdi().Data();
+    QFont f = fd->font;
+    const bool aa = data_->textHint != TextRenderingHintSingleBitPerPixel &&
+                    data_->textHint != TextRenderingHintSingleBitPerPixelGridFit;
+    f.setStyleStrategy(aa ? QFont::PreferAntialias : QFont::NoAntialias);
+    p->setRenderHint(QPainter::TextAntialiasing, aa);
+    p->setFont(f);
+    if (brush->GetKind() == Brush::Solid)
+        p->setPen(FromArgb(static_cast<const SolidBrush*>(brush)->GetColor()));
+    else
+        p->setPen(QPen(ToQBrush(brush), 1));
+    const double pad = fd->em / 6.0;
+    p->drawText(QPointF(origin.X + pad, origin.Y + fd->ascent), QString::fromUtf16(text, length));
+    return data_->status = Ok;
+}
+
+}   // namespace gdip

@@ -1,0 +1,84 @@
+// What the platform modules share about their Qt objects. Included by platform sources only.
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QString>
+
+#include <memory>
+
+#include "platform/Gdi.h"
+#include "platform/Text.h"
+
+namespace platform_detail {
+
+inline QString ToQString(WStringView s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+inline WString FromQString(const QString& s)
+{
+    return WString(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+}
+inline QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+inline RECT FromQRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+inline QColor FromColorRef(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline QColor FromArgb(ARGB c) { return QColor(ArgbRed(c), ArgbGreen(c), ArgbBlue(c), ArgbAlpha(c)); }
+
+struct ImageData {
+    QImage image;   // Format_RGB32 for device-dependent bitmaps, Format_ARGB32 for DIB sections
+};
+
+struct FontData {
+    QFont font;
+    int ascent = 0;
+    int cell = 0;
+    float em = 0;
+    mutable QHash<char16_t, SIZE> charCache;
+};
+
+// A Qt font for a font description, with the metrics the program reads.
+std::shared_ptr<FontData> MakeFontData(const LOGFONTW& lf);
+
+struct RegionData {
+    QRegion region;
+};
+
+struct DCData {
+    // Exactly one target: an external painter (a paint DC), or a device to paint on.
+    QPainter* external = nullptr;
+    QPaintDevice* device = nullptr;
+    GdiBitmap selected;   // memory DC
+    QSize surface;        // size of a window surface
+    std::unique_ptr<QPainter> own;
+
+    LOGFONTW font = GetDefaultDCFont();
+    GdiFont gdiFont{GetDefaultDCFont()};
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+    COLORREF penColor = 0;
+    bool nullBrush = false;
+    COLORREF brushColor = 0x00FFFFFF;
+    int rop2 = R2_COPYPEN;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0x00FFFFFF;
+    bool bkTransparent = false;
+    POINT position{};
+
+    bool mapped = false;
+    POINT windowOrg{};
+    SIZE windowExt{1, 1};
+    POINT viewportOrg{};
+    SIZE viewportExt{1, 1};
+    bool clipped = false;
+    QRect clip;
+
+    // The painter of this DC, begun on demand, in a neutral state with the mapping applied;
+    // null when the DC has nothing to draw on.
+    QPainter* Painter();
+    void End();
+    QTransform Mapping() const;
+    QImage* TargetImage();   // the image drawn on, when it is one
+};
+
+}   // namespace platform_detail

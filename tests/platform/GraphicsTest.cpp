@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/Graphics.h"
+
+using namespace gdip;
+
+namespace {
+
+bool FindEncoder(const char16_t* mime, CLSID* out)
+{
+    for (const ImageCodecInfo& e : GetImageEncoders())
+        if (e.MimeType == mime) {
+            *out = e.Clsid;
+            return true;
+        }
+    return false;
+}
+
+TEST(Graphics, EncodersByMime)
+{
+    CLSID id;
+    for (const char16_t* m : {u"image/png", u"image/jpeg", u"image/bmp", u"image/tiff"})
+        EXPECT_TRUE(FindEncoder(m, &id)) << WideToUtf8(m);
+    EXPECT_FALSE(FindEncoder(u"image/jif", &id));
+    EXPECT_FALSE(FindEncoder(u"IMAGE/PNG", &id));
+}
+
+TEST(Graphics, ClearKeepsTransparentWhiteAndEncodersSeeIt)
+{
+    Bitmap bmp(8, 8);
+    {
+        Graphics g(&bmp);
+        ASSERT_EQ(g.Clear(0x00FFFFFF), Ok);
+        SolidBrush red(0xFFFF0000);
+        g.FillRectangle(&red, 0, 0, 4, 8);
+    }
+    ARGB px = 0;
+    bmp.GetPixel(6, 6, &px);
+    EXPECT_EQ(px, 0x00FFFFFFu);
+    bmp.GetPixel(1, 1, &px);
+    EXPECT_EQ(px, 0xFFFF0000u);
+
+    CLSID jpeg, png;
+    ASSERT_TRUE(FindEncoder(u"image/jpeg", &jpeg));
+    ASSERT_TRUE(FindEncoder(u"image/png", &png));
+    std::string bytes;
+    ASSERT_EQ(bmp.SaveToBytes(bytes, jpeg), Ok);
+    auto decoded = Image::FromBytes(bytes.data(), bytes.size());
+    ASSERT_EQ(decoded->GetLastStatus(), Ok);
+    Bitmap copy(*decoded);
+    copy.GetPixel(7, 7, &px);
+    EXPECT_GE(ArgbRed(px), 240);   // transparent white is white in a format without alpha
+    EXPECT_GE(ArgbBlue(px), 240);
+
+    ASSERT_EQ(bmp.SaveToBytes(bytes, png), Ok);
+    auto pngBack = Image::FromBytes(bytes.data(), bytes.size());
+    Bitmap pngCopy(*pngBack);
+    pngCopy.GetPixel(7, 7, &px);
+    EXPECT_EQ(ArgbAlpha(px), 0);
+    EXPECT_EQ(pngBack->GetWidth(), 8u);
+}
+
+TEST(Graphics, UndecodableBytesFail)
+{
+    const char junk[] = "not an image at all";
+    auto img = Image::FromBytes(junk, sizeof junk);
+    EXPECT_NE(img->GetLastStatus(), Ok);
+    EXPECT_EQ(img->GetWidth(), 0u);
+    Bitmap target(4, 4);
+    Graphics g(&target);
+    EXPECT_NE(g.DrawImage(img.get(), RectF(0, 0, 4, 4)), Ok);
+    auto missing = Image::FromFile(u"/nonexistent/x.png");
+    EXPECT_EQ(missing->GetLastStatus(), FileNotFound);
+}
+
+TEST(Graphics, SourceCopyFillWritesTransparentColour)
+{
+    Bitmap bmp(10, 4);
+    Graphics g(&bmp);
+    SolidBrush black(0xFF000000);
+    g.FillRectangle(&black, 0, 0, 10, 4);
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    SolidBrush clear(0x00FFFFFF);
+    g.FillRectangle(&clear, 5, 0, 5, 4);
+    ARGB px;
+    bmp.GetPixel(7, 2, &px);
+    EXPECT_EQ(px, 0x00FFFFFFu);
+    bmp.GetPixel(4, 2, &px);
+    EXPECT_EQ(px, 0xFF000000u);
+}
+
+TEST(Graphics, ArcsRunClockwise)
+{
+    // The top-right corner of a rounded rectangle: from the top middle of the box to its right middle.
+    GraphicsPath path;
+    path.AddArc(0, 0, 10, 10, 270, 90);
+    RectF b = path.GetBounds();
+    EXPECT_NEAR(b.X, 5, 0.01);
+    EXPECT_NEAR(b.Y, 0, 0.01);
+    EXPECT_NEAR(b.X + b.Width, 10, 0.01);
+    EXPECT_NEAR(b.Y + b.Height, 5, 0.01);
+}
+
+TEST(Graphics, MatrixRotatesClockwiseAndRounds)
+{
+    Matrix m;
+    m.Rotate(90);
+    Point p{10, 0};
+    m.TransformPoints(&p, 1);
+    EXPECT_EQ(p.X, 0);
+    EXPECT_EQ(p.Y, 10);
+    Matrix t;
+    t.Translate(100, 50);
+    t.Rotate(180);
+    Point q{3, 4};
+    t.TransformPoints(&q, 1);   // rotated first, then moved
+    EXPECT_EQ(q.X, 97);
+    EXPECT_EQ(q.Y, 46);
+}
+
+TEST(Graphics, DrawStringLeavesThePad)
+{
+    LOGFONTW lf;
+    lf.lfHeight = 40;
+    SetFaceName(lf, u"Times New Roman");
+    Font font(lf);
+    Bitmap bmp(100, 50);
+    {
+        Graphics g(&bmp);
+        g.Clear(0xFFFFFFFF);
+        g.SetTextRenderingHint(TextRenderingHintAntiAlias);
+        SolidBrush black(0xFF000000);
+        ASSERT_EQ(g.DrawString(u"l", 1, &font, PointF{0, 0}, &black), Ok);
+    }
+    int firstInk = -1;
+    for (int x = 0; x < 100 && firstInk < 0; ++x)
+        for (int y = 0; y < 50; ++y) {
+            ARGB px;
+            bmp.GetPixel(x, y, &px);
+            if (ArgbRed(px) < 128) {
+                firstInk = x;
+                break;
+            }
+        }
+    ASSERT_GE(firstInk, 0);
+    EXPECT_GE(firstInk, int(font.GetSize() / 6) - 1);
+}
+
+TEST(Graphics, AntialiasedOnePixelLineIsCrisp)
+{
+    Bitmap bmp(20, 10);
+    Graphics g(&bmp);
+    g.Clear(0xFFFFFFFF);
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    Pen pen(0xFF000000, 1);
+    g.DrawLine(&pen, 2, 5, 18, 5);
+    ARGB on, above;
+    bmp.GetPixel(10, 5, &on);
+    bmp.GetPixel(10, 4, &above);
+    EXPECT_LT(ArgbRed(on), 30);
+    EXPECT_GT(ArgbRed(above), 225);
+}
+
+}   // namespace
