@@ -1,3 +1,7 @@
 #include "platform/Framework.h"
 
-int main(int argc, char** argv) { return RunEmptyMainWindow(argc, argv); }
+int main(int argc, char** argv)
+{
+    WinApp app;
+    return app.Run(argc, argv);
+}
