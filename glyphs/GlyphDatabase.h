@@ -1,0 +1,58 @@
+// The glyph database: one SQLite file, named by "Quorlen.ini" beside the executable, whose table
+// WordsTable holds every saved version of every hand-made glyph. At most one version of a
+// character is in use (UseFlag 1).
+//
+// CGlyphDatabase is the descriptor (the file's path and the glyph header size), a plain record
+// that the application object owns, plus the operations on the file. Every operation opens its
+// own connection, runs its statements inside one transaction and closes it again; no connection
+// stays open between operations. Operations return 0 on success and -1 on failure (a missing
+// row, a locked or corrupt file, a stored record that fails its checks); a failed operation
+// leaves the file as it was. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "glyphs/GlyphRecord.h"
+#include "platform/Text.h"
+
+class CGlyphDatabase {
+public:
+    // The database file as read from the INI file. File tests use it as it is (a relative path
+    // is taken from the current folder); SQLite receives it in UTF-8.
+    WString Path;
+    // Set to 148 when the database is made ready.
+    int32_t HeaderSize = 0;
+
+    // Path = key "database" of section "path" in <executable folder>/Quorlen.ini, "error" when
+    // the file or the key is missing. Always 0.
+    int ReadPath();
+    // Sets the header size; when the file is missing, creates its missing folders, the file and
+    // the three tables. An existing file is left as it is. -1 when the file could not be made
+    // (nothing is left behind).
+    int EnsureCreated();
+
+    // A new version of the character, made the one in use. The header gives type, width, height,
+    // mode (0 or 1) and L; the payload is L - 1 bytes in mode 0, L - 9 in mode 1 (scrambled here
+    // with the key pads from random offsets). -1 when the lengths do not agree.
+    int InsertVersion(char16_t code, const GlyphRecordHeader& header, const uint8_t* payload,
+                      size_t payloadLength);
+    // An imported record, made the one in use: the body (L - 1 bytes) is stored as it is.
+    int InsertRecord(char16_t code, const GlyphRecordHeader& header, const uint8_t* body,
+                     size_t bodyLength);
+    // 0 when exactly one row went.
+    int DeleteVersion(int32_t wordId);
+    // Makes wordId the character's only version in use; -1 (nothing changed) when there is no
+    // such row.
+    int ActivateVersion(char16_t code, int32_t wordId);
+    // The version in use of the character; -1 (outputs untouched) when there is none.
+    int LoadActive(char16_t code, int32_t& wordId, GlyphRecord& record);
+    // One version of the character; inUse is 1 only when its UseFlag is 1.
+    int LoadVersion(char16_t code, int32_t wordId, uint8_t& inUse, GlyphRecord& record);
+
+    // Every sound version of the character in ascending WordId, handed over as (UseFlag, WordId,
+    // record); the receiver takes the record. All rows are read before the first is handed over,
+    // so a failing file hands over nothing. 0, also when there is no version.
+    using VersionSink = std::function<void(uint8_t useFlag, int32_t wordId, GlyphRecord&& record)>;
+    int ListVersions(char16_t code, const VersionSink& sink);
+};

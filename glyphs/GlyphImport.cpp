@@ -1,0 +1,100 @@
+#include "glyphs/GlyphImport.h"
+
+#include <fstream>
+
+#include "platform/Files.h"
+
+namespace {
+void PutLE32(uint8_t* p, int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+int32_t GetLE32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// The header's claims, before any body byte is read.
+bool ImportHeaderIsSound(const GlyphImportHeader& h)
+{
+    return h.magic == kGlyphImportMagic && (h.scrambleMode == 0 || h.scrambleMode == 1) &&
+           h.length >= kGlyphImportMinLength && h.length <= kGlyphMaxLength && h.code >= 0 &&
+           h.code <= 0xFFFF;
+}
+
+GlyphImportHeader UnmaskHeader(const uint8_t* raw)
+{
+    uint8_t bytes[kGlyphImportHeaderSize];
+    for (int32_t i = 0; i < kGlyphImportHeaderSize; ++i) bytes[i] = raw[i] ^ kGlyphImportHeaderMask;
+    return ReadGlyphImportHeader(bytes);
+}
+
+void Fill(GlyphImport& out, const GlyphImportHeader& h, std::vector<uint8_t>&& body)
+{
+    // Mode 1: the payload part of the body carries the import body mask on top of the pads.
+    if (h.scrambleMode == 1)
+        for (size_t i = size_t(kGlyphPadOffsetsSize); i < body.size(); ++i) body[i] ^= kGlyphImportBodyMask;
+    out.code = char16_t(h.code);
+    out.header = MakeGlyphHeader(h.type, h.width, h.height, h.scrambleMode, h.length);
+    out.body = std::move(body);
+}
+}   // namespace
+
+void WriteGlyphImportHeader(const GlyphImportHeader& h, uint8_t* out)
+{
+    const int32_t fields[9] = {h.magic, h.type, h.width, h.height, h.scrambleMode,
+                               h.length, h.code, h.reserved1, h.reserved2};
+    for (int i = 0; i < 9; ++i) PutLE32(out + 4 * i, fields[i]);
+}
+
+GlyphImportHeader ReadGlyphImportHeader(const uint8_t* in)
+{
+    GlyphImportHeader h;
+    h.magic = GetLE32(in);
+    h.type = GetLE32(in + 4);
+    h.width = GetLE32(in + 8);
+    h.height = GetLE32(in + 12);
+    h.scrambleMode = GetLE32(in + 16);
+    h.length = GetLE32(in + 20);
+    h.code = GetLE32(in + 24);
+    h.reserved1 = GetLE32(in + 28);
+    h.reserved2 = GetLE32(in + 32);
+    return h;
+}
+
+int ParseGlyphImport(const uint8_t* data, size_t size, GlyphImport& out)
+{
+    if (!data || size < size_t(kGlyphImportHeaderSize)) return -1;
+    const GlyphImportHeader h = UnmaskHeader(data);
+    if (!ImportHeaderIsSound(h)) return -1;
+    const size_t bodyLength = size_t(h.length) - 1;
+    if (size - size_t(kGlyphImportHeaderSize) < bodyLength) return -1;
+    const uint8_t* body = data + kGlyphImportHeaderSize;
+    Fill(out, h, std::vector<uint8_t>(body, body + bodyLength));
+    return 0;
+}
+
+int ReadGlyphImportFile(const WString& path, GlyphImport& out)
+{
+    try {
+        std::ifstream in(NativePath(path), std::ios::binary);
+        if (!in) return -1;
+        uint8_t raw[kGlyphImportHeaderSize];
+        if (!in.read(reinterpret_cast<char*>(raw), kGlyphImportHeaderSize)) return -1;
+        const GlyphImportHeader h = UnmaskHeader(raw);
+        if (!ImportHeaderIsSound(h)) return -1;
+        // The length is capped above, so this allocation is bounded; a file that ends early is
+        // refused rather than stored with a zeroed tail.
+        std::vector<uint8_t> body(size_t(h.length) - 1);
+        if (!in.read(reinterpret_cast<char*>(body.data()), std::streamsize(body.size()))) return -1;
+        Fill(out, h, std::move(body));
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
