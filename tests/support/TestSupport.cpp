@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"
 
@@ -33,6 +34,8 @@ void PrepareTestEnvironment()
     SetSettingsFileForTest(PathFromNative((g_sessionFolder / "settings.ini").string()));
     SetUserFoldersForTest(PathFromNative((g_sessionFolder / "Documents").string()),
                           PathFromNative((g_sessionFolder / "Desktop").string()));
+    // No test ever waits on a real dialog, message box or menu.
+    ui_script::SetHeadless(true);
     std::atexit([] {
         std::error_code ec;
         if (!g_sessionFolder.empty()) std::filesystem::remove_all(g_sessionFolder, ec);

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/Dialogs.h"
+#include "platform/Framework.h"
+#include "platform/Window.h"
+
+namespace {
+
+void ProcessEvents(int ms = 0)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (t.elapsed() < ms);
+}
+
+class Recorder : public Window {
+public:
+    std::vector<UINT> messages;
+    std::vector<WPARAM> params;
+    int commands = 0;
+    bool consumeKeys = false;
+    LRESULT OnAny(WPARAM w, LPARAM) { return 0; }
+    void OnCommand42() { ++commands; }
+    void OnUpdate42(CmdUI* ui) { ui->SetCheck(1); }
+    LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
+    {
+        if (m >= WM_USER || m == WM_CHAR || m == WM_KEYDOWN || m == WM_TIMER || m == WM_CAPTURECHANGED) {
+            messages.push_back(m);
+            params.push_back(w);
+        }
+        return Window::WindowProc(m, w, l);
+    }
+    bool PreTranslateMessage(MSG* msg) override { return consumeKeys && msg->message == WM_KEYDOWN; }
+    DECLARE_MESSAGE_TABLE()
+};
+
+const MessageTable* Recorder::StaticMessageTable()
+{
+    using M = MessageMap<Recorder>;
+    static const M table(Window::StaticMessageTable(), {
+        M::Command(42, &Recorder::OnCommand42),
+        M::Update(42, &Recorder::OnUpdate42),
+    });
+    return &table;
+}
+
+TEST(Window, PostedMessagesArriveInOrderFromAnyThread)
+{
+    Recorder w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 100, 100}, 0));
+    std::thread t([h = w.GetSafeHwnd()] {
+        for (int i = 0; i < 100; ++i) Window::PostMessageTo(h, WM_USER + 1, WPARAM(i), 0);
+    });
+    t.join();
+    EXPECT_TRUE(w.messages.empty());   // nothing before the loop runs
+    ProcessEvents();
+    ASSERT_EQ(w.messages.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(w.params[size_t(i)], WPARAM(i));
+}
+
+TEST(Window, PostToDestroyedWindowIsDropped)
+{
+    auto* w = new Recorder;
+    ASSERT_TRUE(w->Create(nullptr, {0, 0, 10, 10}, 0));
+    HWND h = w->GetSafeHwnd();
+    EXPECT_TRUE(Window::PostMessageTo(h, WM_USER + 2, 0, 0));
+    delete w;
+    EXPECT_FALSE(Window::PostMessageTo(h, WM_USER + 2, 0, 0));
+    ProcessEvents();   // the message queued before the window went is dropped, not delivered
+    EXPECT_EQ(Window::FromHandle(h), nullptr);
+}
+
+TEST(Window, CommandsRouteThroughTablesAndUnhandledAreDisabled)
+{
+    Recorder w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, 0));
+    w.SendMessage(WM_COMMAND, 42, 0);
+    EXPECT_EQ(w.commands, 1);
+    CmdUI ui = w.QueryCommand(42);
+    EXPECT_TRUE(ui.Enabled());
+    EXPECT_EQ(ui.Check(), 1);
+    EXPECT_FALSE(w.QueryCommand(43).Enabled());
+}
+
+TEST(Window, PreTranslateConsumesBeforeTheWindow)
+{
+    Recorder parent, child;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 100, 100}, 0));
+    ASSERT_TRUE(child.Create(&parent, {0, 0, 50, 50}, WS_CHILD | WS_VISIBLE));
+    parent.consumeKeys = true;
+    EXPECT_TRUE(Window::PumpMessage(MSG{&child, WM_KEYDOWN, VK_DELETE, 0}));
+    EXPECT_TRUE(child.messages.empty());
+    EXPECT_FALSE(Window::PumpMessage(MSG{&child, WM_CHAR, 'a', 0}));
+    ASSERT_EQ(child.messages.size(), 1u);
+    EXPECT_EQ(child.messages[0], WM_CHAR);
+}
+
+TEST(Window, CaptureAndCaretHaveOneOwner)
+{
+    Recorder a, b;
+    ASSERT_TRUE(a.Create(nullptr, {0, 0, 10, 10}, 0));
+    ASSERT_TRUE(b.Create(nullptr, {0, 0, 10, 10}, 0));
+    a.SetCapture();
+    EXPECT_EQ(Window::GetCapture(), &a);
+    b.SetCapture();
+    EXPECT_EQ(Window::GetCapture(), &b);
+    EXPECT_EQ(a.messages.back(), WM_CAPTURECHANGED);
+    Window::ReleaseCapture();
+    EXPECT_EQ(Window::GetCapture(), nullptr);
+
+    CreateCaret(&a, 2, 16);
+    SetCaretPos(5, 6);
+    ShowCaret(&a);
+    EXPECT_TRUE(GetCaretState().visible);
+    CreateCaret(&b, 3, 20);   // moves to the new owner, hidden
+    EXPECT_EQ(GetCaretState().owner, &b);
+    EXPECT_FALSE(GetCaretState().visible);
+    ShowCaret(&a);            // not the owner: no effect
+    EXPECT_FALSE(GetCaretState().visible);
+    DestroyCaret();
+    EXPECT_EQ(GetCaretState().owner, nullptr);
+}
+
+TEST(Window, ScrollBarsClampAndHide)
+{
+    Window w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 200, 100}, WS_HSCROLL | WS_VSCROLL));
+    w.SetScrollInfo(SB_HORZ, 0, 999, 200, 5000);
+    EXPECT_EQ(w.GetScrollPos(SB_HORZ), 800);   // max − page + 1
+    EXPECT_EQ(w.GetScrollLimit(SB_HORZ), 800);
+    EXPECT_EQ(w.SetScrollPos(SB_HORZ, -5), 800);
+    EXPECT_EQ(w.GetScrollPos(SB_HORZ), 0);
+    EXPECT_TRUE(w.IsScrollBarShown(SB_HORZ));
+    w.SetScrollInfo(SB_HORZ, 0, 99, 200, 0);
+    EXPECT_FALSE(w.IsScrollBarShown(SB_HORZ));
+}
+
+TEST(Dialogs, HeadlessMessageBoxesTakeQueuedAnswers)
+{
+    ui_script::Reset();
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    EXPECT_EQ(MessageBox(nullptr, u"是否保存？", u"Quorlen", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, u"default", u"", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, u"ok", u"", MB_OK), IDOK);
+    ASSERT_EQ(ui_script::MessageBoxes().size(), 3u);
+    EXPECT_EQ(ui_script::MessageBoxes()[0].text, u"是否保存？");
+    ui_script::Reset();
+}
+
+TEST(Dialogs, ModalDialogRunsItsHandler)
+{
+    ui_script::Reset();
+    class Box : public Dialog {
+    public:
+        bool inited = false;
+        bool OnInitDialog() override
+        {
+            inited = true;
+            return true;
+        }
+    } box;
+    box.SetTemplate(u"关于 Quorlen", SIZE{200, 100});
+    ui_script::SetModalHandler([](Dialog& d) {
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        return -5;
+    });
+    EXPECT_EQ(box.DoModal(nullptr), IDOK);   // EndDialog's code wins over the handler's
+    EXPECT_TRUE(box.inited);
+    EXPECT_FALSE(box.IsCreated());
+    ui_script::Reset();
+    EXPECT_EQ(box.DoModal(nullptr), IDCANCEL);
+}
+
+TEST(Dialogs, PopupMenuSendsTheChosenEnabledCommand)
+{
+    ui_script::Reset();
+    Recorder w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, 0));
+    MenuItem menu;
+    menu.items = {MenuItem{42, u"四十二", {}, false}, MenuItem::Separator(), MenuItem{43, u"disabled", {}, false}};
+    ui_script::QueuePopupChoice(43);
+    EXPECT_EQ(TrackPopupMenu(menu, POINT{1, 2}, &w), 43u);
+    EXPECT_EQ(w.commands, 0);   // a disabled item does nothing
+    ui_script::QueuePopupChoice(42);
+    TrackPopupMenu(menu, POINT{1, 2}, &w);
+    EXPECT_EQ(w.commands, 1);
+    ASSERT_EQ(ui_script::PopupMenus().size(), 2u);
+    EXPECT_EQ(ui_script::PopupMenus()[0].ids, (std::vector<UINT>{42, 0, 43}));
+    ui_script::Reset();
+}
+
+}   // namespace
