@@ -260,3 +260,9 @@ int CGlyphDatabase::ListVersions(char16_t code, const VersionSink& sink)
         return -1;
     }
 }
+
+CGlyphDatabase& TheGlyphDatabase()
+{
+    static CGlyphDatabase database;
+    return database;
+}

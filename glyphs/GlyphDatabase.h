@@ -56,3 +56,7 @@ public:
     using VersionSink = std::function<void(uint8_t useFlag, int32_t wordId, GlyphRecord&& record)>;
     int ListVersions(char16_t code, const VersionSink& sink);
 };
+
+// The application's one glyph database descriptor, filled at start-up and used for the whole run
+// by the glyph cache, the editor, the import and word management.
+CGlyphDatabase& TheGlyphDatabase();

@@ -1186,5 +1186,10 @@ void ApplyVisualLook(int lookId)
 
 int CurrentVisualLook() { return g_look; }
 
+void SetApplicationIcon(const gdip::Image* icon)
+{
+    if (qApp) QApplication::setWindowIcon(IconOf(icon));
+}
+
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }

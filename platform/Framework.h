@@ -335,6 +335,9 @@ private:
     std::vector<std::unique_ptr<ToolBar>> toolbars_;
 };
 
+// The icon every window of the program shows in its title bar.
+void SetApplicationIcon(const gdip::Image* icon);
+
 // ---- Looks ---------------------------------------------------------------------------------
 
 // Visual looks, by their ids 210-218: classic, Office XP, Windows XP, Office 2003, Visual

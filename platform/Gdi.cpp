@@ -346,7 +346,7 @@ LOGFONTW DC::SelectFont(const LOGFONTW& lf)
 {
     LOGFONTW old = data_->font;
     data_->font = lf;
-    data_->gdiFont.Create(lf);
+    data_->gdiFont.reset();
     return old;
 }
 
@@ -354,7 +354,7 @@ const LOGFONTW& DC::CurrentFont() const { return data_->font; }
 
 SIZE DC::GetTextExtent(const char16_t* text, size_t length) const
 {
-    return data_->gdiFont.Extent(text, length);
+    return data_->Font().Extent(text, length);
 }
 
 void DC::SetTextColor(COLORREF c) { data_->textColor = c; }
@@ -367,7 +367,7 @@ void DC::TextOut(int32_t x, int32_t y, const char16_t* text, size_t length)
     QPainter* p = data_->Painter();
     if (!p) return;
     QString s = QString::fromUtf16(text, qsizetype(length));
-    const FontData* fd = data_->gdiFont.Data();
+    const FontData* fd = data_->Font().Data();
     if (!data_->bkTransparent) {
         SIZE ext = GetTextExtent(text, length);
         p->fillRect(QRect(x, y, ext.cx, ext.cy), FromColorRef(data_->bkColor));

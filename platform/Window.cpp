@@ -45,6 +45,8 @@ public:
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    std::vector<uint8_t> payload;   // a copied record; wParam points at it on delivery
+    bool hasPayload = false;
 };
 
 // Lives on the user-interface thread and delivers posted messages to windows still alive.
@@ -54,7 +56,8 @@ public:
     {
         if (e->type() != kPostedMessageEvent) return QObject::event(e);
         auto* pm = static_cast<PostedMessage*>(e);
-        if (Window* w = Window::FromHandle(pm->hwnd)) w->SendMessage(pm->message, pm->wParam, pm->lParam);
+        WPARAM wp = pm->hasPayload ? reinterpret_cast<WPARAM>(pm->payload.data()) : pm->wParam;
+        if (Window* w = Window::FromHandle(pm->hwnd)) w->SendMessage(pm->message, wp, pm->lParam);
         return true;
     }
 };
@@ -615,6 +618,21 @@ bool Window::PumpMessage(const MSG& original)
     HWND target = chain.front();
     if (Window* w = FromHandle(target)) w->WindowProc(msg.message, msg.wParam, msg.lParam);
     return false;
+}
+
+bool Window::PostMessageCopy(HWND hwnd, UINT message, const void* data, size_t size, LPARAM l)
+{
+    if (!hwnd) return false;
+    {
+        std::lock_guard<std::mutex> lock(g_handleMutex);
+        if (!g_handles.count(hwnd)) return false;
+    }
+    auto* e = new PostedMessage(hwnd, message, 0, l);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    e->payload.assign(bytes, bytes + size);
+    e->hasPayload = true;
+    QCoreApplication::postEvent(ThePostOffice(), e);
+    return true;
 }
 
 LRESULT Window::WindowProc(UINT message, WPARAM w, LPARAM l)

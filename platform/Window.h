@@ -82,6 +82,9 @@ public:
     LRESULT SendMessage(UINT message, WPARAM w = 0, LPARAM l = 0);
     bool PostMessage(UINT message, WPARAM w = 0, LPARAM l = 0);
     static bool PostMessageTo(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+    // Posts a copy of a record: when the message is handled, wParam points at the copy, which
+    // lives until the handler returns. The sender may free its own record at once.
+    static bool PostMessageCopy(HWND hwnd, UINT message, const void* data, size_t size, LPARAM l);
     // Handles one input message as the message loop does: PreTranslateMessage from the target
     // window up to its top-level window first; when none consumes it, WindowProc. True when a
     // pre-translation consumed it.

@@ -1,7 +1,7 @@
-#include "platform/Framework.h"
+#include "app/QuorlenApp.h"
 
 int main(int argc, char** argv)
 {
-    WinApp app;
+    CQuorlenApp app;
     return app.Run(argc, argv);
 }

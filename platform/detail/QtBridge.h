@@ -53,7 +53,12 @@ struct DCData {
     std::unique_ptr<QPainter> own;
 
     LOGFONTW font = GetDefaultDCFont();
-    GdiFont gdiFont{GetDefaultDCFont()};
+    std::unique_ptr<GdiFont> gdiFont;   // made from font when first needed
+    const GdiFont& Font()
+    {
+        if (!gdiFont) gdiFont = std::make_unique<GdiFont>(font);
+        return *gdiFont;
+    }
     int penStyle = PS_SOLID;
     int penWidth = 1;
     COLORREF penColor = 0;

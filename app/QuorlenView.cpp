@@ -1,0 +1,571 @@
+#include "app/QuorlenView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/MainFrm.h"
+#include "common/Resources.h"
+#include "common/Utilities.h"
+#include "platform/Graphics.h"
+
+CQuorlenView::CQuorlenView()
+{
+    // A new sheet's styles for shapes: a one-pixel solid black line, no fill.
+    NewShapeLineStyle = LineStyle{};
+    NewShapeFillStyle = FillStyle{};
+    std::memset(&defaultFormat_, 0, sizeof defaultFormat_);
+}
+
+CQuorlenView::~CQuorlenView()
+{
+    FrameBuffer.SelectBitmap(GdiBitmap());
+    LayerBuffer.SelectBitmap(GdiBitmap());
+}
+
+const MessageTable* CQuorlenView::StaticMessageTable()
+{
+    using M = MessageMap<CQuorlenView>;
+    static const M table(CZoomView::StaticMessageTable(), {
+        M::Command(cmd::ToolText, &CQuorlenView::OnToolText),
+        M::Command(cmd::ToolDraw, &CQuorlenView::OnToolDraw),
+        M::Command(cmd::ToolPicture, &CQuorlenView::OnToolPicture),
+        M::Command(cmd::ToolScreenshot, &CQuorlenView::OnToolScreenshot),
+        M::Update(cmd::ToolText, &CQuorlenView::OnUpdateToolText),
+        M::Update(cmd::ToolDraw, &CQuorlenView::OnUpdateToolDraw),
+        M::Update(cmd::ToolPicture, &CQuorlenView::OnUpdateToolPicture),
+        M::Update(cmd::ToolScreenshot, &CQuorlenView::OnUpdateToolScreenshot),
+        M::Command(cmd::ZoomOut, &CQuorlenView::OnZoomOut),
+        M::Command(cmd::ZoomIn, &CQuorlenView::OnZoomIn),
+        M::CommandRange(cmd::ZoomPercentFirst, cmd::ZoomPercentLast, &CQuorlenView::OnZoomPercent),
+        M::UpdateRange(cmd::ZoomPercentFirst, cmd::ZoomPercentLast, &CQuorlenView::OnUpdateZoomPercent),
+        M::Command(cmd::InsertPicture, &CQuorlenView::OnInsertPicture),
+        M::Command(cmd::RotatePicture, &CQuorlenView::OnRotatePicture),
+        M::Command(cmd::CaptureByCoordinates, &CQuorlenView::OnCaptureByCoordinates),
+        M::Command(cmd::ScreenshotSettings, &CQuorlenView::OnScreenshotSettings),
+        M::Command(cmd::SaveScreenshot, &CQuorlenView::OnSaveScreenshot),
+        M::Command(ID_FILE_SAVE, &CQuorlenView::OnSaveCommand),
+        M::Command(ID_FILE_SAVE_AS, &CQuorlenView::OnSaveAsCommand),
+        M::Command(ID_EDIT_COPY, &CQuorlenView::OnEditCopy),
+        M::Command(ID_EDIT_PASTE, &CQuorlenView::OnEditPaste),
+        M::Command(ID_EDIT_CUT, &CQuorlenView::OnEditCut),
+        M::Message(WM_APPLY_TEXT_FORMAT, &CQuorlenView::OnApplyTextFormat),
+        M::Message(WM_SELECT_SHAPE_KIND, &CQuorlenView::OnSelectShapeKind),
+        M::Message(WM_SET_SHAPE_STYLE, &CQuorlenView::OnSetShapeStyle),
+        M::Message(WM_LBUTTONDOWN, &CQuorlenView::OnLButtonDown),
+        M::Message(WM_LBUTTONUP, &CQuorlenView::OnLButtonUp),
+        M::Message(WM_MOUSEMOVE, &CQuorlenView::OnMouseMove),
+        M::Message(WM_LBUTTONDBLCLK, &CQuorlenView::OnLButtonDblClk),
+        M::Message(WM_RBUTTONDOWN, &CQuorlenView::OnRButtonDown),
+        M::Message(WM_CHAR, &CQuorlenView::OnChar),
+        M::Message(WM_PAINT, &CQuorlenView::OnPaint),
+        M::Message(WM_ERASEBKGND, &CQuorlenView::OnEraseBkgnd),
+        M::Message(WM_DROPFILES, &CQuorlenView::OnDropFiles),
+        M::Message(WM_VSCROLL, &CQuorlenView::OnVScroll),
+        M::Message(WM_HSCROLL, &CQuorlenView::OnHScroll),
+        M::Message(WM_MOUSEWHEEL, &CQuorlenView::OnMouseWheel),
+    });
+    return &table;
+}
+
+CQuorlenView* CQuorlenView::GetActiveSheetView()
+{
+    WinApp* app = WinApp::Instance();
+    MDIFrameWnd* frame = app ? app->GetMainWnd() : nullptr;
+    MDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
+    return child ? dynamic_cast<CQuorlenView*>(child->GetActiveView()) : nullptr;
+}
+
+void CQuorlenView::ShowCursorPositionInStatusBar(int32_t x, int32_t y)
+{
+    WinApp* app = WinApp::Instance();
+    MDIFrameWnd* frame = app ? app->GetMainWnd() : nullptr;
+    if (!frame || !frame->GetStatusBar()) return;
+    frame->GetStatusBar()->SetPaneText(4, FormatW("坐标:%d:%d", x, y));
+}
+
+// ---- Redraw requests and the caret -----------------------------------------------------------
+
+int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
+{
+    ComposePending = 1;
+    LayerRebuildPending = rebuildLayer;
+    Invalidate(false);
+    return 0;
+}
+
+int CQuorlenView::RedrawBuffers(uint8_t rebuildLayer)
+{
+    ClientDC dc(this);
+    OnPrepareDC(&dc);
+    if (rebuildLayer) RebuildLayerBuffer(&dc);
+    ComposeFrameBuffer(&dc);
+    return 0;
+}
+
+int CQuorlenView::ShowZoomedCaret(int32_t height, int32_t x, int32_t y)
+{
+    int32_t width = (height + 5) / 10;
+    if (ZoomPercent() != 100) {
+        width = int32_t(float(width) * Scale() + 0.5f);
+        height = int32_t(float(height) * Scale() + 0.5f);
+    }
+    CreateCaret(this, width, height);
+    SetCaretPos(x, y);
+    ShowCaret(this);
+    return 0;
+}
+
+// ---- Tool modes --------------------------------------------------------------------------------
+
+namespace {
+CMainFrame* TheMainFrame()
+{
+    WinApp* app = WinApp::Instance();
+    return app ? dynamic_cast<CMainFrame*>(app->GetMainWnd()) : nullptr;
+}
+}   // namespace
+
+int CQuorlenView::LeaveToolMode()
+{
+    switch (CurrentToolMode) {
+    case ToolText:
+        textLayer_.EndEditing();
+        DestroyCaret();
+        break;
+    case ToolDrawing:
+        drawLayer_.LeaveDrawMode();
+        break;
+    case ToolPictures:
+        pictureLayer_.SelectNone();
+        pictureLayer_.PictureMouseMode = 0;
+        pictureLayer_.GrabbedHandle = 0;
+        break;
+    case ToolScreenshot:
+        screenshot_.Leave();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CQuorlenView::OnToolText()
+{
+    if (CurrentToolMode == ToolText) return;
+    LeaveToolMode();
+    if (CMainFrame* f = TheMainFrame()) f->OnShowTextFormatPane();
+    CurrentToolMode = ToolText;
+}
+
+void CQuorlenView::OnToolDraw()
+{
+    if (CurrentToolMode == ToolDrawing) return;
+    LeaveToolMode();
+    if (CMainFrame* f = TheMainFrame()) f->OnShowShapeSettingsPane();
+    CurrentToolMode = ToolDrawing;
+}
+
+void CQuorlenView::OnToolPicture()
+{
+    if (CurrentToolMode == ToolPictures) return;
+    LeaveToolMode();
+    CurrentToolMode = ToolPictures;
+}
+
+void CQuorlenView::OnToolScreenshot()
+{
+    if (CurrentToolMode == ToolScreenshot) return;
+    LeaveToolMode();
+    screenshot_.SavedContentArea = ContentArea;
+    CurrentToolMode = ToolScreenshot;
+}
+
+void CQuorlenView::OnUpdateToolText(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolText ? 1 : 0); }
+void CQuorlenView::OnUpdateToolDraw(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolDrawing ? 1 : 0); }
+void CQuorlenView::OnUpdateToolPicture(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0); }
+void CQuorlenView::OnUpdateToolScreenshot(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolScreenshot ? 1 : 0); }
+
+// ---- Commands routed to the layers -------------------------------------------------------------
+
+void CQuorlenView::OnInsertPicture()
+{
+    if (pictureLayer_.InsertPictures(this, RightClickPoint) == 0) {
+        ComposePending = LayerRebuildPending = 1;
+        Invalidate(false);
+    }
+}
+
+void CQuorlenView::OnRotatePicture() { pictureLayer_.RotateSelected(this); }
+void CQuorlenView::OnCaptureByCoordinates() { screenshot_.CaptureByCoordinates(this); }
+void CQuorlenView::OnScreenshotSettings() { screenshot_.EditSettings(this); }
+void CQuorlenView::OnSaveScreenshot() {}
+
+void CQuorlenView::OnEditCopy()
+{
+    if (CurrentToolMode == ToolText) textLayer_.Copy();
+}
+
+void CQuorlenView::OnEditPaste()
+{
+    if (CurrentToolMode == ToolText) textLayer_.Paste();
+}
+
+void CQuorlenView::OnEditCut()
+{
+    if (CurrentToolMode == ToolText) textLayer_.Cut();
+}
+
+void CQuorlenView::OnSaveCommand() { OnFileSave(); }
+void CQuorlenView::OnSaveAsCommand() { OnFileSaveAs(); }
+
+// ---- Input routing ---------------------------------------------------------------------------------
+
+LRESULT CQuorlenView::OnLButtonDown(WPARAM w, LPARAM l)
+{
+    if (!ViewActive) return 0;
+    POINT client = PointFromLParam(l);
+    POINT sheet = client;
+    DeviceToSheet(sheet);
+    switch (CurrentToolMode) {
+    case ToolText: textLayer_.OnLButtonDown(this, sheet.x, sheet.y, client.x, client.y); break;
+    case ToolDrawing: DispatchToolButtonDown(&drawLayer_, uint32_t(w), sheet, client, this); break;
+    case ToolPictures: pictureLayer_.OnLButtonDown(this, uint32_t(w), sheet.x, sheet.y, client.x, client.y); break;
+    case ToolScreenshot: screenshot_.OnLButtonDown(this, sheet.x, sheet.y); break;
+    default: return DefWindowProc(WM_LBUTTONDOWN, w, l);
+    }
+    return 0;
+}
+
+LRESULT CQuorlenView::OnMouseMove(WPARAM w, LPARAM l)
+{
+    POINT client = PointFromLParam(l);
+    POINT sheet = client;
+    DeviceToSheet(sheet);
+    ShowCursorPosition(sheet.x, sheet.y);
+    if (CurrentToolMode == ToolNone) return DefWindowProc(WM_MOUSEMOVE, w, l);
+    if (!ViewActive) return 0;
+    switch (CurrentToolMode) {
+    case ToolText: textLayer_.OnMouseMove(this, sheet.x, sheet.y, client.x, client.y); break;
+    case ToolDrawing: DispatchToolMouseMove(&drawLayer_, uint32_t(w), sheet, client, this); break;
+    case ToolPictures: pictureLayer_.OnMouseMove(this, sheet.x, sheet.y, client.x, client.y); break;
+    case ToolScreenshot: screenshot_.OnMouseMove(this, sheet.x, sheet.y, client.x, client.y); break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT CQuorlenView::OnLButtonUp(WPARAM w, LPARAM l)
+{
+    if (!ViewActive || Window::GetCapture() != this) return 0;
+    POINT client = PointFromLParam(l);
+    POINT sheet = client;
+    DeviceToSheet(sheet);
+    switch (CurrentToolMode) {
+    case ToolText: textLayer_.OnLButtonUp(this); break;
+    case ToolDrawing: DispatchToolButtonUp(&drawLayer_, uint32_t(w), sheet, client, this); break;
+    case ToolPictures: pictureLayer_.OnLButtonUp(this); break;
+    case ToolScreenshot: screenshot_.OnLButtonUp(this); break;
+    default: return DefWindowProc(WM_LBUTTONUP, w, l);
+    }
+    return 0;
+}
+
+LRESULT CQuorlenView::OnLButtonDblClk(WPARAM w, LPARAM l)
+{
+    POINT client = PointFromLParam(l);
+    if (!ViewActive || !GetClientRect().Contains(client)) return 0;
+    if (CurrentToolMode != ToolDrawing) return DefWindowProc(WM_LBUTTONDBLCLK, w, l);
+    POINT sheet = client;
+    DeviceToSheet(sheet);
+    DispatchToolDoubleClick(&drawLayer_, uint32_t(w), sheet, this);
+    return 0;
+}
+
+LRESULT CQuorlenView::OnRButtonDown(WPARAM w, LPARAM l)
+{
+    if (CurrentToolMode != ToolPictures && CurrentToolMode != ToolScreenshot) return DefWindowProc(WM_RBUTTONDOWN, w, l);
+    POINT client = PointFromLParam(l);
+    POINT screen = client;
+    ClientToScreen(screen);
+    // The point is kept before the menu shows: its command may already run while it is open.
+    POINT sheet = client;
+    DeviceToSheet(sheet);
+    RightClickPoint = sheet;
+    TheContextMenuManager().ShowPopupMenu(CurrentToolMode == ToolPictures ? 319 : 329, screen.x, screen.y, this);
+    return 0;
+}
+
+bool CQuorlenView::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYUP && msg->wParam == VK_DELETE) {
+        switch (CurrentToolMode) {
+        case ToolText: textLayer_.DeleteForward(); break;
+        case ToolDrawing: drawLayer_.DeleteSelection(this); break;
+        case ToolPictures: pictureLayer_.DeleteSelected(this); break;
+        default: break;
+        }
+        return true;
+    }
+    if (msg->message == WM_KEYDOWN &&
+        (msg->wParam == VK_LEFT || msg->wParam == VK_UP || msg->wParam == VK_RIGHT || msg->wParam == VK_DOWN)) {
+        const UINT key = UINT(msg->wParam);
+        auto nudge = [key](auto& layer, CSheetView* view) {
+            if (key == VK_LEFT) layer.NudgeLeft(view);
+            else if (key == VK_RIGHT) layer.NudgeRight(view);
+            else if (key == VK_UP) layer.NudgeUp(view);
+            else layer.NudgeDown(view);
+        };
+        switch (CurrentToolMode) {
+        case ToolDrawing: nudge(drawLayer_, this); break;
+        case ToolPictures: nudge(pictureLayer_, this); break;
+        case ToolScreenshot: nudge(screenshot_, this); break;
+        default: break;
+        }
+        return true;
+    }
+    return CZoomView::PreTranslateMessage(msg);
+}
+
+LRESULT CQuorlenView::OnChar(WPARAM w, LPARAM l)
+{
+    if (CurrentToolMode != ToolText) return DefWindowProc(WM_CHAR, w, l);
+    if (!textLayer_.SheetCaretShown() && !textLayer_.OverlayVisible()) return 0;
+    const int32_t code = int32_t(w);
+    if (code == 8) textLayer_.Backspace();
+    else if (code == 13 || code >= 32) textLayer_.OnViewChar(this, code);
+    return 0;
+}
+
+LRESULT CQuorlenView::OnDropFiles(WPARAM w, LPARAM)
+{
+    const auto* drop = reinterpret_cast<const DropFiles*>(w);
+    if (!drop || drop->files.size() != 1) return 0;
+    const WString& path = drop->files.front();
+    switch (ClassifyDroppedFile(path)) {
+    case 1:
+        if (WinApp::Instance()) WinApp::Instance()->OpenDocumentFile(path);
+        break;
+    case 2: {
+        POINT at = drop->point;
+        DeviceToSheet(at);
+        if (pictureLayer_.AddDroppedFile(path, at) == 0) {
+            OnToolPicture();
+            ComposePending = LayerRebuildPending = 1;
+            Invalidate(false);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- Private messages of the panes -------------------------------------------------------------
+
+LRESULT CQuorlenView::OnApplyTextFormat(WPARAM w, LPARAM l)
+{
+    if (CurrentToolMode != ToolText) OnToolText();
+    CMainFrame* frame = TheMainFrame();
+    CPropertiesFontSet* pane = frame ? frame->TextFormatPane() : nullptr;
+    if (!pane) return 0;
+    if (l == 0) pane->SelectByFontId(int32_t(w));
+    WordsFormat format;
+    if (pane->CurrentPresetFormat(format)) textLayer_.SetFormat(format);
+    return 0;
+}
+
+LRESULT CQuorlenView::OnSelectShapeKind(WPARAM w, LPARAM)
+{
+    if (CurrentToolMode != ToolDrawing) OnToolDraw();
+    drawLayer_.SelectNone();
+    CurrentDrawToolKind = int32_t(w);
+    return 0;
+}
+
+LRESULT CQuorlenView::OnSetShapeStyle(WPARAM w, LPARAM l)
+{
+    // wParam points at the message's own copy of the style record.
+    const void* record = reinterpret_cast<const void*>(w);
+    if (!record) return 0;
+    if (l == 0) {
+        NewShapeLineStyle = LineStyle{};
+        std::memcpy(&NewShapeLineStyle, record, sizeof(LineStyle));
+    } else if (l == 1) {
+        NewShapeFillStyle = FillStyle{};
+        std::memcpy(&NewShapeFillStyle, record, sizeof(FillStyle));
+    }
+    return 0;
+}
+
+// ---- Initial update and activation ----------------------------------------------------------
+
+void CQuorlenView::OnInitialUpdate()
+{
+    CZoomView::OnInitialUpdate();
+    SetSheetSize(ContentArea.right - ContentArea.left, ContentArea.bottom - ContentArea.top);
+    DragAcceptFiles(true);
+    // The default text format: the device context's default font, in Times New Roman, drawn
+    // with hand-made glyphs, in opaque black.
+    std::memset(&defaultFormat_, 0, sizeof defaultFormat_);
+    ClientDC dc(this);
+    defaultFormat_.font = dc.CurrentFont();
+    SetFaceName(defaultFormat_.font, u"Times New Roman");
+    defaultFormat_.direction = kDirectionHorizontal;
+    defaultFormat_.flags |= kFormatUseGlyphs;
+    defaultFormat_.lineWord = int32_t(double(defaultFormat_.font.lfHeight) * 1.2);
+    defaultFormat_.colour = 0xFF000000u;
+    textLayer_.CreateOverlay(this);
+    textLayer_.SetFormat(defaultFormat_);
+    pictureLayer_.Init(this);
+    drawLayer_.OwnerView = this;
+    if (SheetFolder.empty()) {
+        WString docs;
+        if (GetMyDocumentsPath(docs) == 0) SheetFolder = docs + u"/";
+    }
+    if (!SheetFileName.empty()) LoadSheet(SheetFolder + SheetFileName);
+    Invalidate(false);
+    UpdateBars();
+}
+
+void CQuorlenView::OnActivateView(bool activate, View*, View*) { ViewActive = activate ? 1 : 0; }
+
+// ---- Paint -------------------------------------------------------------------------------------
+
+LRESULT CQuorlenView::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
+
+void CQuorlenView::RebuildLayerBuffer(DC*)
+{
+    const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
+    if (layerBitmap_.IsNull() || layerBitmap_.Width() != w || layerBitmap_.Height() != h) {
+        LayerBuffer.SelectBitmap(GdiBitmap());
+        layerBitmap_.Create(w, h);
+        LayerBuffer.SelectBitmap(layerBitmap_);
+    }
+    if (layerBitmap_.IsNull()) return;   // no memory for the buffer: nothing is drawn
+    LayerBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
+    pictureLayer_.Paint(&LayerBuffer, PictureListStale, BackBufferRect);
+    drawLayer_.Paint(&LayerBuffer, DrawingListStale, BackBufferRect);
+}
+
+void CQuorlenView::ComposeFrameBuffer(DC*)
+{
+    const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
+    if (frameBitmap_.IsNull() || frameBitmap_.Width() != w || frameBitmap_.Height() != h) {
+        FrameBuffer.SelectBitmap(GdiBitmap());
+        frameBitmap_.Create(w, h);
+        FrameBuffer.SelectBitmap(frameBitmap_);
+    }
+    if (frameBitmap_.IsNull()) return;
+    if (!layerBitmap_.IsNull()) FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
+    else FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
+    textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
+}
+
+LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
+{
+    // 1. After a zoom step, the first paints check that the scroll sizes match the zoom.
+    if (RecheckCounter < 3) {
+        ++RecheckCounter;
+        SIZE dev = TotalDeviceSize(), log = TotalLogicalSize();
+        if (log.cx != 0) {
+            int32_t r = int32_t(float(dev.cx) / float(log.cx) * 100.0f);
+            if (std::abs(r - ZoomPercent()) > 5) {
+                SetSheetSize(SheetExtent.Width(), SheetExtent.Height());
+                UpdateBars();
+            }
+        }
+    }
+    // 2.
+    DC* dc = CurrentPaintDC();
+    if (!dc) return 0;
+    OnPrepareDC(dc);
+    // 3.
+    const bool compose = ComposePending != 0;
+    ComposePending = 0;
+    // 4.
+    RECT visible = VisibleSheetRect();
+    // 5.
+    auto inside = [this](int32_t x, int32_t y) { return BackBufferRect.Contains(POINT{x, y}); };
+    RECT client = GetClientRect();
+    bool build = compose;
+    if (!inside(visible.left, visible.top) || !inside(visible.right, visible.bottom)) {
+        const int32_t mx = std::max(client.right / 2, 400), my = std::max(client.bottom / 2, 400);
+        BackBufferRect = RECT{visible.left - mx, visible.top - my, visible.right + mx, visible.bottom + my};
+        LayerRebuildPending = 1;
+        build = true;
+    }
+    if (build) {
+        // 6.
+        if (LayerRebuildPending) RebuildLayerBuffer(dc);
+        // 7.
+        ComposeFrameBuffer(dc);
+        // 8.
+        switch (CurrentToolMode) {
+        case ToolPictures: pictureLayer_.DrawRubberBand(this); break;
+        case ToolDrawing: PaintToolRubberBand(this); break;
+        case ToolText:
+            if (textLayer_.State() == TextEditing) textLayer_.PaintOverlayBackground(BackBufferRect);
+            textLayer_.DrawRubberBand(this);
+            break;
+        default: break;
+        }
+    }
+    // 9.
+    LayerRebuildPending = 0;
+    // 10.
+    POINT p{0, 0};
+    CZoomView::DeviceToLogicalPoint(p);
+    const int32_t w = visible.Width(), h = visible.Height();
+    const int32_t sx = visible.left - BackBufferRect.left, sy = visible.top - BackBufferRect.top;
+    if (frameBitmap_.IsNull()) {
+        dc->FillSolidRect(RECT{p.x, p.y, p.x + w, p.y + h}, BackgroundColour);
+    } else if (ZoomPercent() == 100) {
+        dc->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
+    } else {
+        FrameBuffer.Flush();
+        gdip::Graphics g(dc);
+        g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+        g.DrawBitmap(frameBitmap_, gdip::RectF(float(p.x), float(p.y), float(w), float(h)), float(sx), float(sy),
+                     float(w), float(h));
+    }
+    // 11.
+    if (CurrentToolMode == ToolScreenshot && screenshot_.HasSelection()) screenshot_.Paint(this, dc);
+    return 0;
+}
+
+RECT CQuorlenView::VisibleSheetRect()
+{
+    RECT r = GetClientRect();
+    DeviceToSheetRect(r);
+    return r;
+}
+
+bool CQuorlenView::HasUnsavedChanges() const
+{
+    return textLayer_.Modified || pictureLayer_.Modified || drawLayer_.Modified;
+}
+
+// ---- Zoom commands -----------------------------------------------------------------------------
+
+void CQuorlenView::AfterZoomChange(int result)
+{
+    if (result == 0 && CurrentToolMode == ToolText) textLayer_.SetZoom(ZoomPercent());
+}
+
+void CQuorlenView::OnZoomOut() { AfterZoomChange(ZoomStepOut()); }
+void CQuorlenView::OnZoomIn() { AfterZoomChange(ZoomStepIn()); }
+
+namespace {
+const int32_t kZoomSteps[] = {25, 50, 75, 90, 100, 150, 200, 300, 400};
+}
+
+void CQuorlenView::OnZoomPercent(UINT id)
+{
+    AfterZoomChange(SetZoomPercent(kZoomSteps[id - cmd::ZoomPercentFirst]));
+}
+
+void CQuorlenView::OnUpdateZoomPercent(CmdUI* ui)
+{
+    ui->SetCheck(kZoomSteps[ui->Id() - cmd::ZoomPercentFirst] == ZoomPercent() ? 1 : 0);
+}

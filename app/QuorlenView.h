@@ -1,0 +1,156 @@
+// The sheet view: one per open sheet. It owns the sheet's four layers (text, pictures, drawings,
+// screenshots) and its database descriptor, keeps the tool mode, routes input to the layer of
+// that mode, takes the panes' private messages, and paints by composing two back buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "app/ZoomView.h"
+#include "common/SheetDatabase.h"
+#include "common/SheetView.h"
+#include "common/TextRecords.h"
+#include "drawing/ui/DrawObjLayer.h"
+#include "drawing/ui/PictureLayer.h"
+#include "drawing/ui/ScreenshotTool.h"
+#include "text/ui/WordsLayer.h"
+
+// Private messages the panes post to the active sheet view.
+constexpr UINT WM_DELETE_FONT_PRESET = 0x0BDF;
+constexpr UINT WM_APPLY_TEXT_FORMAT = 0x0BE1;
+constexpr UINT WM_SELECT_SHAPE_KIND = 0x0BE3;
+constexpr UINT WM_SET_SHAPE_STYLE = 0x0BE4;
+constexpr UINT WM_HOVER_CHECK = 0x0BE5;
+constexpr UINT WM_WORDNOTE_REMOVED = 0x0BE6;
+constexpr UINT WM_FLUSH_WORDS = 0x0BE7;
+
+class CQuorlenView : public CZoomView, public CSheetView {
+public:
+    CQuorlenView();
+    ~CQuorlenView() override;
+
+    // The main window's active child's active view, when it is a sheet view.
+    static CQuorlenView* GetActiveSheetView();
+    static void ShowCursorPositionInStatusBar(int32_t x, int32_t y);
+
+    // ---- CSheetView
+    Window* ViewWindow() override { return this; }
+    int RequestRedraw(uint8_t rebuildLayer) override;
+    int RedrawBuffers(uint8_t rebuildLayer) override;
+    int ShowZoomedCaret(int32_t height, int32_t x, int32_t y) override;
+    int LeaveToolMode() override;
+    void ShowCursorPosition(int32_t x, int32_t y) override { ShowCursorPositionInStatusBar(x, y); }
+    int32_t GetZoomPercent() const override { return ZoomPercent(); }
+    float GetZoomScale() const override { return Scale(); }
+    void DeviceToLogicalPoint(POINT& p) override { CZoomView::DeviceToLogicalPoint(p); }
+    void LogicalToDeviceRect(RECT& r) override { CZoomView::LogicalToDeviceRect(r); }
+    void DeviceToSheet(POINT& p) override;
+    void DeviceToSheetRect(RECT& r) override;
+    void SheetToDevice(POINT& p) override;
+    void SheetToDeviceRect(RECT& r) override;
+    int AutoScrollToPoint(POINT client) override;
+    int KeepEdgeVisible(int direction, uint8_t& scrolled, int32_t x, int32_t y) override;
+    int KeepRectVisible(int direction, uint8_t& scrolled, int32_t l, int32_t t, int32_t r, int32_t b) override;
+    int DragRectGrowSheet(uint8_t& inside, RECT& rect, POINT client, int32_t dx, int32_t dy) override;
+    void ExtendContentArea(const RECT& r) override;
+    int GrowSheetToRect(const RECT& r) override;
+    void UnionContentArea(int layer, const RECT& area) override;
+    int UnionContentAreaAndGrow(int layer, const RECT& area) override;
+    int ScrollCaretIntoView(int32_t x, int32_t y, int32_t height, const RECT& box, int mode) override;
+    int AutoScrollWhileDragging(POINT inBox, const RECT& box) override;
+    int ExtendContentAreaToPoint(POINT p) override;
+    int ExtendContentAreaInDirection(int grip, POINT p) override;
+    int ExtendSheetToRect(const RECT& r) override;
+
+    // ---- View
+    void OnInitialUpdate() override;
+    void OnActivateView(bool activate, View* activated, View* deactivated) override;
+    void OnDraw(DC*) override {}
+    bool PreTranslateMessage(MSG* msg) override;
+
+    // ---- Mode commands
+    void OnToolText();
+    void OnToolDraw();
+    void OnToolPicture();
+    void OnToolScreenshot();
+
+    // ---- The sheet file (folder with a trailing separator, file name, version).
+    int SetDocumentPath(const WString& path);
+    int LoadSheet(const WString& path);
+    int OnFileSave();
+    int OnFileSaveAs();
+    // True when the text, picture or drawing layer holds unsaved changes.
+    bool HasUnsavedChanges() const;
+
+    CWordsLayer& TextLayer() { return textLayer_; }
+    CPictureLayer& PictureLayer() { return pictureLayer_; }
+    CDrawObjLayer& DrawLayer() { return drawLayer_; }
+    CScreenshotTool& Screenshot() { return screenshot_; }
+    CSheetDatabase& SheetDatabase() { return database_; }
+    const WordsFormat& DefaultTextFormat() const { return defaultFormat_; }
+    POINT RightClickPoint{};
+    uint8_t ViewActive = 0;
+    COLORREF BackgroundColour = 0x00FFFFFF;
+    WString SheetFolder;
+    WString SheetFileName;
+    int32_t FileVersion = 5103;
+
+    DECLARE_MESSAGE_TABLE()
+
+protected:
+    // Message handlers.
+    LRESULT OnLButtonDown(WPARAM w, LPARAM l);
+    LRESULT OnLButtonUp(WPARAM w, LPARAM l);
+    LRESULT OnMouseMove(WPARAM w, LPARAM l);
+    LRESULT OnLButtonDblClk(WPARAM w, LPARAM l);
+    LRESULT OnRButtonDown(WPARAM w, LPARAM l);
+    LRESULT OnChar(WPARAM w, LPARAM l);
+    LRESULT OnPaint(WPARAM w, LPARAM l);
+    LRESULT OnEraseBkgnd(WPARAM w, LPARAM l);
+    LRESULT OnDropFiles(WPARAM w, LPARAM l);
+    LRESULT OnApplyTextFormat(WPARAM w, LPARAM l);
+    LRESULT OnSelectShapeKind(WPARAM w, LPARAM l);
+    LRESULT OnSetShapeStyle(WPARAM w, LPARAM l);
+    LRESULT OnVScroll(WPARAM w, LPARAM l);
+    LRESULT OnHScroll(WPARAM w, LPARAM l);
+    LRESULT OnMouseWheel(WPARAM w, LPARAM l);
+
+    void OnUpdateToolText(CmdUI* ui);
+    void OnUpdateToolDraw(CmdUI* ui);
+    void OnUpdateToolPicture(CmdUI* ui);
+    void OnUpdateToolScreenshot(CmdUI* ui);
+    void OnZoomOut();
+    void OnZoomIn();
+    void OnZoomPercent(UINT id);
+    void OnUpdateZoomPercent(CmdUI* ui);
+    void OnInsertPicture();
+    void OnRotatePicture();
+    void OnCaptureByCoordinates();
+    void OnScreenshotSettings();
+    void OnSaveScreenshot();
+    void OnSaveCommand();
+    void OnSaveAsCommand();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditCut();
+
+    // Paint steps 6 and 7: the layer buffer, then the frame buffer.
+    void RebuildLayerBuffer(DC* reference);
+    void ComposeFrameBuffer(DC* reference);
+    // After a zoom change: the text layer follows in text mode.
+    void AfterZoomChange(int result);
+    // Scroll helpers of the growing sheet.
+    void ScrollHorizontallyTo(int32_t pos);
+    void ScrollVerticallyTo(int32_t pos);
+    void ResizeToExtent();
+    RECT VisibleSheetRect();
+
+private:
+    WordsFormat defaultFormat_;
+    CWordsLayer textLayer_;
+    CPictureLayer pictureLayer_;
+    CDrawObjLayer drawLayer_;
+    CScreenshotTool screenshot_;
+    CSheetDatabase database_;
+    GdiBitmap layerBitmap_;
+    GdiBitmap frameBitmap_;
+};

@@ -1,0 +1,3 @@
+#include "drawing/ui/DrawObjView.h"
+
+int CDrawObjView::DestroyPages() { return 0; }
