@@ -210,6 +210,11 @@ bool View::OnCmdMsg(UINT id, CmdUI* ui)
 
 LRESULT View::WindowProc(UINT message, WPARAM w, LPARAM l)
 {
+    if (message == WM_DESTROY) {
+        // The frame forgets its view before the view goes.
+        if (MDIChildWnd* f = GetParentFrame())
+            if (f->GetActiveView() == this) f->SetActiveView(nullptr);
+    }
     if (message == WM_PAINT) {
         LRESULT r = 0;
         if (DispatchToTables(message, w, l, &r)) return r;
@@ -466,6 +471,13 @@ bool MDIChildWnd::OnCmdMsg(UINT id, CmdUI* ui)
 LRESULT MDIChildWnd::WindowProc(UINT message, WPARAM w, LPARAM l)
 {
     LRESULT r = 0;
+    if (message == WM_DESTROY) {
+        // The MDI area activates another child while this one leaves: it must not be seen.
+        if (frame_ && frame_->GetImpl() && frame_->GetImpl()->active == this) frame_->GetImpl()->active = nullptr;
+        activeView_ = nullptr;
+        if (auto* s = dynamic_cast<SubWindow*>(sub_)) s->owner = nullptr;
+        sub_ = nullptr;
+    }
     if (message == WM_SIZE) {
         DispatchToTables(message, w, l, &r);
         if (activeView_) activeView_->MoveWindow(GetClientRect());
