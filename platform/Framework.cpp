@@ -229,12 +229,9 @@ LRESULT View::WindowProc(UINT message, WPARAM w, LPARAM l)
 
 void View::PostNcDestroy()
 {
-    Document* doc = document_;
-    if (MDIChildWnd* f = GetParentFrame()) {
-        if (f->GetActiveView() == this) f->SetActiveView(nullptr);
-    }
+    // The document lets go of the view first (and goes itself when this was its last view).
+    if (document_) document_->RemoveView(this);
     delete this;
-    if (doc) doc->RemoveView(this);
 }
 
 // ---- ScrollView ----------------------------------------------------------------------------------
@@ -422,7 +419,10 @@ struct MDIFrameWnd::Impl {
                 menu->addAction(MakeAction(frame, CommandSpec{i.id, i.text, {}, nullptr}, menu));
             }
         }
-        QObject::connect(menu, &QMenu::aboutToShow, [frame] { frame->UpdateCommandStates(); });
+        HWND h = frame->GetSafeHwnd();
+        QObject::connect(menu, &QMenu::aboutToShow, [h] {
+            if (auto* f = dynamic_cast<MDIFrameWnd*>(Window::FromHandle(h))) f->UpdateCommandStates();
+        });
         return menu;
     }
 };
@@ -596,6 +596,8 @@ struct StatusBar::Impl {
     std::vector<Element> elements;
 };
 
+StatusBar::~StatusBar() { delete impl; }
+
 void StatusBar::AddPane(UINT id, const WString& text)
 {
     auto* label = new QLabel(ToQString(text));
@@ -633,6 +635,8 @@ struct ToolBar::Impl {
     MDIFrameWnd* frame = nullptr;
     QToolBar* bar = nullptr;
 };
+
+ToolBar::~ToolBar() { delete impl; }
 
 void ToolBar::AddButton(const CommandSpec& command)
 {
@@ -713,6 +717,8 @@ struct RibbonBar::Impl {
     QAction* bottomSeparator = nullptr;
 };
 
+RibbonBar::~RibbonBar() { delete impl; }
+
 void RibbonBar::SetApplicationButton(const WString& tooltip, const gdip::Image* image)
 {
     RibbonWidget* w = impl->widget;
@@ -722,7 +728,10 @@ void RibbonBar::SetApplicationButton(const WString& tooltip, const gdip::Image* 
         w->appMenu = new QMenu(w->appButton);
         w->appButton->setMenu(w->appMenu);
         MDIFrameWnd* frame = impl->frame;
-        QObject::connect(w->appMenu, &QMenu::aboutToShow, [w, frame] {
+        HWND frameHandle = frame->GetSafeHwnd();
+        QObject::connect(w->appMenu, &QMenu::aboutToShow, [w, frameHandle] {
+            auto* frame = dynamic_cast<MDIFrameWnd*>(Window::FromHandle(frameHandle));
+            if (!frame) return;
             // The recent files, newest first.
             for (QAction* a : w->recentActions) {
                 w->appMenu->removeAction(a);
@@ -953,9 +962,27 @@ bool MDIFrameWnd::LoadFrame(const WString& title, SIZE size)
     layout->addWidget(impl_->mdi);
     main->setCentralWidget(client);
     impl_->main = main;
-    QObject::connect(impl_->mdi, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* sub) {
+    AttachWidgets(main, client, nullptr, 0);
+    const HWND self = GetSafeHwnd();
+    QObject::connect(impl_->mdi, &QMdiArea::subWindowActivated, [self](QMdiSubWindow* sub) {
         // A null activation comes when the whole application loses focus: the child stays active.
-        if (!sub) return;
+        auto* frame = dynamic_cast<MDIFrameWnd*>(Window::FromHandle(self));
+        if (!sub || !frame) return;
+        frame->OnSubWindowActivated(sub);
+    });
+    impl_->updateTimer = new QTimer(main);
+    impl_->updateTimer->setInterval(250);
+    QObject::connect(impl_->updateTimer, &QTimer::timeout, [self] {
+        if (auto* f = dynamic_cast<MDIFrameWnd*>(Window::FromHandle(self))) f->UpdateCommandStates();
+    });
+    impl_->updateTimer->start();
+    if (!FinishCreate()) return false;
+    return true;
+}
+
+void MDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* sub)
+{
+    {
         auto* s = dynamic_cast<SubWindow*>(sub);
         MDIChildWnd* child = s ? s->owner : nullptr;
         MDIChildWnd* old = impl_->active;
@@ -967,14 +994,7 @@ bool MDIFrameWnd::LoadFrame(const WString& title, SIZE size)
         if (newView) newView->OnActivateView(true, newView, oldView);
         OnUpdateFrameTitle();
         UpdateCommandStates();
-    });
-    AttachWidgets(main, client, nullptr, 0);
-    impl_->updateTimer = new QTimer(main);
-    impl_->updateTimer->setInterval(250);
-    QObject::connect(impl_->updateTimer, &QTimer::timeout, [this] { UpdateCommandStates(); });
-    impl_->updateTimer->start();
-    if (!FinishCreate()) return false;
-    return true;
+    }
 }
 
 MDIChildWnd* MDIFrameWnd::MDIGetActive() const

@@ -230,6 +230,10 @@ struct CommandSpec {
 
 class StatusBar {
 public:
+    StatusBar() = default;
+    ~StatusBar();
+    StatusBar(const StatusBar&) = delete;
+    StatusBar& operator=(const StatusBar&) = delete;
     // Panes in order; separators count as elements.
     void AddPane(UINT id, const WString& text);
     void AddSeparator();
@@ -242,6 +246,10 @@ public:
 
 class ToolBar {
 public:
+    ToolBar() = default;
+    ~ToolBar();
+    ToolBar(const ToolBar&) = delete;
+    ToolBar& operator=(const ToolBar&) = delete;
     void AddButton(const CommandSpec& command);
     void AddSeparator();
     // A button with no command of its own that opens a menu.
@@ -254,6 +262,10 @@ public:
 
 class RibbonBar {
 public:
+    RibbonBar() = default;
+    ~RibbonBar();
+    RibbonBar(const RibbonBar&) = delete;
+    RibbonBar& operator=(const RibbonBar&) = delete;
     // The application button and its menu: the main commands, the recent files, the bottom row.
     void SetApplicationButton(const WString& tooltip, const gdip::Image* image);
     void AddMainCommand(const CommandSpec& command);
@@ -322,6 +334,7 @@ public:
     // The commands every bar and menu knows, by id (platform use).
     struct Impl;
     Impl* GetImpl() const { return impl_.get(); }
+    void OnSubWindowActivated(class QMdiSubWindow* sub);
 
 protected:
     void PostNcDestroy() override {}
