@@ -290,3 +290,36 @@ TEST(StartUp, GlyphDatabaseIsMadeWhereTheIniSays)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(ShellTest, AboutBoxAndOutputPane)
+{
+    WString caption;
+    ui_script::SetModalHandler([&](Dialog& d) {
+        caption = d.Caption();
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
+    });
+    Command(ID_APP_ABOUT);
+    EXPECT_EQ(caption, u"关于 Quorlen");
+
+    Command(cmd::ShowOutputPane);
+    COutputWnd* pane = frame->OutputPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->Tabs().TabCount(), 3);
+    EXPECT_EQ(pane->BuildList().GetText(0), u"生成输出正显示在此处。");
+    EXPECT_EQ(pane->BuildList().GetCount(), 3);
+    ui_script::Reset();
+    ui_script::QueuePopupChoice(ID_EDIT_CLEAR);
+    pane->BuildList().SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(10, 10));
+    ASSERT_EQ(ui_script::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui_script::MessageBoxes()[0].text, u"清除输出");
+    ui_script::QueuePopupChoice(cmd::HideOutput);
+    pane->BuildList().SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(10, 10));
+    EXPECT_FALSE(pane->IsPaneVisible());
+    Command(cmd::ShowOutputPane);   // shown again, not made twice
+    EXPECT_EQ(frame->OutputPane(), pane);
+}
+
+}   // namespace
