@@ -1,0 +1,280 @@
+// Typing into a horizontal box: where cells go, where the caret ends, how the box and its
+// bitmap grow, and what is rendered again. Every character is 10 wide with spacing 2 (a step of
+// 12), lines are 20 high, and the box was made for typing at (100, 50).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/text/TextTestSupport.h"
+
+namespace text_test {
+namespace {
+
+class WordsTypingTest : public BoxTest {
+public:
+    int Click(CWords& box, int32_t x, int32_t y) { return box.PlaceCaretAt(x, y, false); }
+};
+
+TEST_F(WordsTypingTest, NewBoxStandsAtThePressPoint)
+{
+    auto box = std::make_unique<CWords>(Format(24), &host, 100, 50);
+    EXPECT_EQ(Str(box->BoxRect()), "(90,42)-(290,90)");
+    EXPECT_EQ(Str(box->BitmapRect()), "(90,42)-(890,242)");
+    ASSERT_NE(box->Bitmap(), nullptr);
+    EXPECT_EQ(box->Bitmap()->GetWidth(), 800u);
+    EXPECT_EQ(box->Bitmap()->GetHeight(), 200u);
+    EXPECT_EQ(Pixel(*box, 799, 199), kBlankPixel);
+    EXPECT_EQ(box->GetCaretState(), kCaretNone);
+    EXPECT_TRUE(box->Runs().empty());
+    EXPECT_TRUE(box->IsSelected());
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].type, 2);
+    EXPECT_TRUE(host.shown[0].capture);
+    ASSERT_EQ(host.scrolls.size(), 1u);
+    EXPECT_EQ(host.scrolls[0], (std::vector<int32_t>{10, 8, 24, 0}));
+
+    BoxDescriptor d;
+    box->GetDescriptor(d);
+    EXPECT_EQ(d.runCount, 0);
+    EXPECT_EQ(Str(d.box), "(90,42)-(290,90)");
+    EXPECT_EQ(d.bitmapWidth, 800);
+    EXPECT_EQ(d.bitmapHeight, 200);
+    EXPECT_EQ(d.flags, kBoxHorizontal);
+}
+
+TEST_F(WordsTypingTest, TypingSequences)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WordsTypingTest&, CWords&)> script;
+        const char* layout;
+        int32_t state;
+        const char* caret;
+        const char* box;
+    };
+    using T = WordsTypingTest;
+    const Case cases[] = {
+        {"append", [](T& t, CWords& b) { t.Type(b, u"ab"); }, "a@10,8 b@22,8", kCaretAtEnd, "(34,8)", "(90,42)-(290,86)"},
+        {"append key by key", [](T& t, CWords& b) { t.TypeEach(b, u"ab"); }, "a@10,8 b@22,8", kCaretAtEnd, "(34,8)",
+         "(90,42)-(290,86)"},
+        {"return then a character", [](T& t, CWords& b) { t.TypeEach(b, u"a\rc"); }, "a@10,8 \xC2\xB6@22,8 c@10,28",
+         kCaretAtEnd, "(22,28)", "(90,42)-(290,106)"},
+        {"a final break makes room for its empty line", [](T& t, CWords& b) { t.Type(b, u"a\r"); },
+         "a@10,8 \xC2\xB6@22,8", kCaretAtEnd, "(10,28)", "(90,42)-(290,106)"},
+        {"insert before the first cell",
+         [](T& t, CWords& b) {
+             t.Type(b, u"ab");
+             t.Click(b, 11, 10);
+             EXPECT_EQ(b.GetCaretState(), kCaretAtStart);
+             t.Type(b, u"x");
+         },
+         "x@10,8 a@22,8 b@34,8", kCaretInside, "(22,8)", "(90,42)-(290,86)"},
+        {"insert after a clicked cell",
+         [](T& t, CWords& b) {
+             t.Type(b, u"abc");
+             t.Click(b, 18, 10);
+             EXPECT_EQ(b.GetCaretState(), kCaretInsideClick);
+             t.Type(b, u"x");
+         },
+         "a@10,8 x@22,8 b@34,8 c@46,8", kCaretInside, "(34,8)", "(90,42)-(290,86)"},
+        {"insert before a clicked cell",
+         [](T& t, CWords& b) {
+             t.Type(b, u"abc");
+             t.Click(b, 23, 10);
+             t.Type(b, u"xy");
+         },
+         "a@10,8 x@22,8 y@34,8 b@46,8 c@58,8", kCaretInside, "(46,8)", "(90,42)-(290,86)"},
+        {"append after a click past the end",
+         [](T& t, CWords& b) {
+             t.Type(b, u"ab");
+             t.Click(b, 100, 10);
+             EXPECT_EQ(b.GetCaretState(), kCaretAtEndClick);
+             t.Type(b, u"c");
+         },
+         "a@10,8 b@22,8 c@34,8", kCaretAtEnd, "(46,8)", "(90,42)-(290,86)"},
+        {"insert after a key move",
+         [](T& t, CWords& b) {
+             t.Type(b, u"abc");
+             b.CaretLeft(&t.overlay, false);
+             t.Type(b, u"x");
+         },
+         "a@10,8 b@22,8 x@34,8 c@46,8", kCaretInside, "(46,8)", "(90,42)-(290,86)"},
+        {"break inside the last line",
+         [](T& t, CWords& b) {
+             t.Type(b, u"abc");
+             t.Click(b, 18, 10);
+             t.Type(b, u"\r");
+         },
+         "a@10,8 \xC2\xB6@22,8 b@10,28 c@22,28", kCaretInside, "(10,28)", "(90,42)-(290,106)"},
+        {"break inside a paragraph moves the lines below",
+         [](T& t, CWords& b) {
+             t.Type(b, u"ab\rcd");
+             t.Click(b, 18, 10);
+             t.Type(b, u"\r");
+         },
+         "a@10,8 \xC2\xB6@22,8 b@10,28 \xC2\xB6@22,28 c@10,48 d@22,48", kCaretInside, "(10,28)", "(90,42)-(290,126)"},
+        {"the box widens with its text",
+         [](T& t, CWords& b) { t.Type(b, u"abcdefghijklmnop"); },
+         "a@10,8 b@22,8 c@34,8 d@46,8 e@58,8 f@70,8 g@82,8 h@94,8 i@106,8 j@118,8 k@130,8 l@142,8 m@154,8 n@166,8 "
+         "o@178,8 p@190,8",
+         kCaretAtEnd, "(202,8)", "(90,42)-(304,86)"},
+    };
+    for (const Case& c : cases) {
+        host.Reset();
+        auto box = NewBox();
+        c.script(*this, *box);
+        EXPECT_EQ(Layout(*box), c.layout) << c.name;
+        EXPECT_EQ(box->GetCaretState(), c.state) << c.name;
+        EXPECT_EQ(Str(box->CaretPoint()), c.caret) << c.name;
+        EXPECT_EQ(Str(box->BoxRect()), c.box) << c.name;
+        // The pen stands at the caret, ready for the next code.
+        EXPECT_EQ(Str(box->Pen()), c.caret) << c.name;
+    }
+}
+
+TEST_F(WordsTypingTest, TextWrapsAtTheBitmapEdgeAndFixesTheBox)
+{
+    auto box = NewBox();
+    for (int i = 0; i < 64; ++i) Type(*box, u"x");
+    const auto& cells = box->Runs()[0]->cells;
+    EXPECT_EQ(cells[63]->x, 766);
+    EXPECT_EQ(cells[63]->y, 8);
+    EXPECT_EQ(box->BoxWidth(), 790);   // pen 778 + the right margin
+    EXPECT_FALSE(box->IsFixed());
+
+    // The 65th would pass 800 - 12: it starts the next line, and the box stays 800 wide.
+    host.Reset();
+    Type(*box, u"x");
+    EXPECT_EQ(cells[64]->x, 10);
+    EXPECT_EQ(cells[64]->y, 28);
+    EXPECT_TRUE(box->IsFixed());
+    EXPECT_EQ(Str(box->BoxRect()), "(90,42)-(890,106)");
+    EXPECT_EQ(Str(box->CaretPoint()), "(22,28)");
+    // The grown box is shown again and the new band on the right is repainted.
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_EQ(host.shown[0].type, 2);
+    EXPECT_FALSE(host.shown[0].capture);
+    ASSERT_EQ(host.overlayRects.size(), 1u);
+    EXPECT_EQ(Str(host.overlayRects[0]), "(780,0)-(800,64)");
+
+    for (int i = 0; i < 70; ++i) Type(*box, u"y");
+    EXPECT_EQ(box->BoxWidth(), 800);
+    EXPECT_EQ(cells.back()->y, 48);
+    BoxDescriptor d;
+    EXPECT_EQ(box->GetDescriptor(d).flags, kBoxHorizontal | kBoxFixed);
+}
+
+TEST_F(WordsTypingTest, BitmapGrowsAndShrinksInStepsOf200)
+{
+    auto box = NewBox();
+    Type(*box, u"\r\r\r\r\r\r\ra");   // 8 lines: 8 + 160 + 16 = 184
+    EXPECT_EQ(box->BoxHeight(), 184);
+    EXPECT_EQ(box->BitmapRect().bottom - box->BitmapRect().top, 200);
+    Type(*box, u"\rb");   // 9 lines: 204
+    EXPECT_EQ(box->BoxHeight(), 204);
+    EXPECT_EQ(box->BitmapRect().bottom - box->BitmapRect().top, 400);
+    EXPECT_EQ(box->Bitmap()->GetHeight(), 400u);
+
+    // Seven hundred cells wrap into eleven lines at 800 wide; dragged to 1600 they need six.
+    auto wide = NewBox();
+    for (int i = 0; i < 700; i += 25) Type(*wide, std::u16string(size_t(std::min(25, 700 - i)), u'x'));
+    EXPECT_EQ(wide->BoxHeight(), 8 + 10 * 20 + 20 + 16);
+    EXPECT_EQ(wide->Bitmap()->GetHeight(), 400u);
+    EXPECT_EQ(wide->DragEdge(kZoneRightEdge, wide->BoxRect().left + 1600, 0, &host), 0);
+    EXPECT_EQ(wide->BoxHeight(), 8 + 5 * 20 + 20 + 16);
+    EXPECT_EQ(wide->Bitmap()->GetHeight(), 200u);
+    EXPECT_EQ(wide->Bitmap()->GetWidth(), 1600u);
+    EXPECT_EQ(wide->Runs()[0]->cells[131]->y, 28);   // 131 cells a line now
+}
+
+TEST_F(WordsTypingTest, TypingRendersOnlyTheEditedLineAndMovesThePixelsBelow)
+{
+    // Glyph cells make every render visible: the fake records each cell it draws.
+    WordsFormat f = Format();
+    f.flags = kFormatUseGlyphs;
+    glyphs.glyphs = u"abcdefgxyzX";
+    auto box = NewBox(f);
+    Type(*box, u"abcd\ref\rg");
+    EXPECT_EQ(Layout(*box), "a@10,8 b@22,8 c@34,8 d@46,8 \xC2\xB6@58,8 e@10,28 f@22,28 \xC2\xB6@34,28 g@10,48");
+    EXPECT_EQ(box->Runs()[0]->cells[0]->kind, kCellGlyph);
+    EXPECT_EQ(box->Runs()[0]->cells[0]->glyphId, 'a' + 1000);
+    EXPECT_EQ(Pixel(*box, 12, 30), glyphs.ink);   // e
+
+    // Typing inside the first line: nothing below moved, so only that line is drawn again.
+    box->PlaceCaretAt(30, 10, false);   // after b
+    glyphs.drawn.clear();
+    host.Reset();
+    Type(*box, u"x");
+    std::u16string drawn;
+    for (const auto& d : glyphs.drawn) drawn += char16_t(d.code);
+    EXPECT_EQ(drawn, u"xcd");
+    ASSERT_EQ(host.lineRepaints.size(), 1u);
+    EXPECT_EQ(host.lineRepaints[0], (std::vector<int32_t>{20, 34, 8, 28}));   // down to the old next line
+    EXPECT_TRUE(host.shown.empty());
+
+    // A run in a taller format raises the line; the lines below move down as pixels.
+    WordsFormat tall = Format(30, 24);
+    tall.flags = kFormatUseGlyphs;
+    box->PlaceCaretAt(30, 10, false);   // after b again
+    glyphs.drawn.clear();
+    host.Reset();
+    const auto codes = Codes(u"X");
+    ASSERT_EQ(box->BeginRunWithFormat(tall), 0);
+    ASSERT_EQ(box->InsertCodesAfterFormat(codes.data(), 1), 0);
+    EXPECT_EQ(RunText(*box), u"ab|X|xcd\ref\rg");
+    EXPECT_EQ(LayoutWithHeights(*box),
+              "a@10,8/30 b@22,8/30 X@34,8/30 x@46,8/30 c@58,8/30 d@70,8/30 \xC2\xB6@82,8/30 e@10,38/20 f@22,38/20 "
+              "\xC2\xB6@34,38/20 g@10,58/20");
+    drawn.clear();
+    for (const auto& d : glyphs.drawn) drawn += char16_t(d.code);
+    EXPECT_EQ(drawn, u"Xxcd");   // e, f and g were moved, not drawn
+    EXPECT_EQ(Pixel(*box, 12, 40), glyphs.ink);      // e at its new place
+    EXPECT_EQ(Pixel(*box, 12, 30), kBlankPixel);     // and gone from the old one
+    EXPECT_EQ(Pixel(*box, 12, 60), glyphs.ink);      // g
+    EXPECT_EQ(box->BoxHeight(), 58 + 20 + 16);
+    EXPECT_EQ(box->GetCaretState(), kCaretInside);
+    EXPECT_EQ(Str(box->CaretPoint()), "(46,8)");
+    ASSERT_EQ(host.shown.size(), 1u);   // the box grew taller
+    EXPECT_EQ(host.shown[0].type, 2);
+    ASSERT_EQ(host.caretHeights.size(), 1u);   // a caret for the new run's font
+    EXPECT_EQ(host.caretHeights[0], 24);
+}
+
+TEST_F(WordsTypingTest, ARunStartingWithABreakRaisesTheLineItEnds)
+{
+    auto box = NewBox();
+    Type(*box, u"ab");
+    const auto codes = Codes(u"\rc");
+    ASSERT_EQ(box->BeginRunWithFormat(Format(30)), 0);
+    ASSERT_EQ(box->InsertCodesAfterFormat(codes.data(), 2), 0);
+    const char* expected = "a@10,8/30 b@22,8/30 \xC2\xB6@34,8/30 c@10,38/30";
+    EXPECT_EQ(LayoutWithHeights(*box), expected);
+    EXPECT_EQ(box->GetCaretState(), kCaretAtEnd);
+
+    // The incremental pass keeps the raised line when the line is typed into again.
+    box->PlaceCaretAt(18, 10, false);
+    Type(*box, u"x");
+    EXPECT_EQ(LayoutWithHeights(*box), "a@10,8/30 x@22,8/30 b@34,8/30 \xC2\xB6@46,8/30 c@10,38/30");
+}
+
+TEST_F(WordsTypingTest, CodesWithoutACaretOrWithoutCountAreRefused)
+{
+    auto box = NewBox();
+    Type(*box, u"ab");
+    box->PlaceCaretAt(5, 5, false);   // the margin: no caret
+    EXPECT_EQ(box->GetCaretState(), kCaretNone);
+    EXPECT_EQ(Type(*box, u"c"), -1);
+    EXPECT_EQ(Text(*box), u"ab");
+    const int32_t code = 'x';
+    EXPECT_EQ(box->InsertCodes(&code, 256), -1);   // the count is taken as 8 bits
+    EXPECT_EQ(box->InsertCodes(&code, 0), -1);
+
+    // Line feeds are never stored.
+    auto other = NewBox();
+    EXPECT_EQ(Type(*other, u"\n"), -1);
+    EXPECT_EQ(Type(*other, u"a\nb"), 0);
+    EXPECT_EQ(Text(*other), u"ab");
+}
+
+}   // namespace
+}   // namespace text_test

@@ -1,0 +1,1090 @@
+#include "text/Words.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include "common/SkinResources.h"
+
+namespace {
+
+// Widths, heights and line heights are 16-bit in a cell; a line can be narrower than what is
+// left of it (a cell wider than the line), so values are clamped rather than wrapped.
+uint16_t ToU16(int32_t v) { return uint16_t(std::clamp(v, int32_t(0), int32_t(0xFFFF))); }
+
+int32_t Saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// v rounded up to a multiple of step, at least one step.
+int32_t RoundUp(int32_t v, int32_t step)
+{
+    if (v <= 0) return step;
+    return Saturate((int64_t(v) + step - 1) / step * step);
+}
+
+int32_t FloorDiv(int32_t a, int32_t b)
+{
+    const int32_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+}   // namespace
+
+CWords::IncrementalState& CWords::LayoutState()
+{
+    static IncrementalState state;
+    return state;
+}
+
+// ---- Construction ------------------------------------------------------------------------------
+
+CWords::CWords(WordsFormat format, BoxHost* host, int32_t pressX, int32_t pressY)
+    : CWordsBase(kBoxKindHorizontal, host)
+{
+    const int32_t h = format.lineWord;
+    boxRect_ = RECT{pressX - kMarginLeft, pressY - kMarginTop, pressX + 190, Saturate(int64_t(pressY) + 16 + h)};
+    bitmapRect_ = RECT{boxRect_.left, boxRect_.top, boxRect_.left + kNewBitmapWidth, boxRect_.top + kHeightStep};
+    bitmap_ = MakeBlankBitmap(kNewBitmapWidth, kHeightStep);
+    caretState_ = kCaretNone;
+    selected_ = 1;
+    fixed_ = 0;
+    prevBoxRect_ = boxRect_;
+    lineHeight_ = h;
+    pen_ = caret_ = POINT{kMarginLeft, kMarginTop};
+    if (host_) {
+        host_->ShowOverlayForBox(2, this, boxRect_, bitmap_.get(), bitmapRect_, true);
+        host_->ScrollCaretIntoView(caret_, lineHeight_, POINT{boxRect_.left, boxRect_.top}, 0);
+    }
+}
+
+CWords::CWords(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBase(kBoxKindHorizontal, host)
+{
+    boxRect_ = descriptor.box;
+    bitmapRect_ = RECT{boxRect_.left, boxRect_.top, Saturate(int64_t(boxRect_.left) + descriptor.bitmapWidth),
+                       Saturate(int64_t(boxRect_.top) + descriptor.bitmapHeight)};
+    fixed_ = (descriptor.flags & kBoxFixed) ? 1 : 0;
+    caretState_ = kCaretNone;
+    selected_ = 0;
+    prevBoxRect_ = boxRect_;
+    bitmap_ = MakeBlankBitmap(descriptor.bitmapWidth, descriptor.bitmapHeight);
+}
+
+CWords::~CWords() = default;
+
+BoxDescriptor& CWords::GetDescriptor(BoxDescriptor& descriptor)
+{
+    descriptor = BoxDescriptor{};
+    descriptor.runCount = int32_t(runs_.size());
+    descriptor.box = boxRect_;
+    descriptor.bitmapWidth = bitmapRect_.right - bitmapRect_.left;
+    descriptor.bitmapHeight = bitmapRect_.bottom - bitmapRect_.top;
+    descriptor.flags = uint8_t(kBoxHorizontal | (fixed_ ? kBoxFixed : 0));
+    return descriptor;
+}
+
+// ---- Positions -----------------------------------------------------------------------------------
+
+bool CWords::InTextArea(POINT p) const
+{
+    return p.x >= kMarginLeft && p.x < TextRight() && p.y >= kMarginTop && p.y < TextBottom();
+}
+
+int32_t CWords::WrapEdge() const { return fixed_ ? BoxWidth() : bitmapRect_.right - bitmapRect_.left; }
+
+bool CWords::LastCell(int32_t& runIndex, int32_t& cellIndex) const
+{
+    for (int32_t r = int32_t(runs_.size()) - 1; r >= 0; --r) {
+        if (runs_[size_t(r)]->cells.empty()) continue;
+        runIndex = r;
+        cellIndex = runs_[size_t(r)]->CellCount() - 1;
+        return true;
+    }
+    return false;
+}
+
+bool CWords::PrevPosition(int32_t& runIndex, int32_t& cellIndex) const
+{
+    if (cellIndex > 0 && runIndex >= 0 && runIndex < int32_t(runs_.size())) {
+        cellIndex = std::min(cellIndex, runs_[size_t(runIndex)]->CellCount()) - 1;
+        if (cellIndex >= 0) return true;
+    }
+    for (int32_t r = std::min(runIndex, int32_t(runs_.size())) - 1; r >= 0; --r) {
+        if (runs_[size_t(r)]->cells.empty()) continue;
+        runIndex = r;
+        cellIndex = runs_[size_t(r)]->CellCount() - 1;
+        return true;
+    }
+    return false;
+}
+
+bool CWords::NextPosition(int32_t& runIndex, int32_t& cellIndex) const
+{
+    if (runIndex >= 0 && runIndex < int32_t(runs_.size()) && cellIndex + 1 < runs_[size_t(runIndex)]->CellCount()) {
+        ++cellIndex;
+        return true;
+    }
+    for (int32_t r = runIndex + 1; r < int32_t(runs_.size()); ++r) {
+        if (runs_[size_t(r)]->cells.empty()) continue;
+        runIndex = r;
+        cellIndex = 0;
+        return true;
+    }
+    return false;
+}
+
+bool CWords::FirstCellFrom(int32_t& runIndex, int32_t& cellIndex) const
+{
+    if (runIndex < 0) return false;
+    if (runIndex < int32_t(runs_.size()) && cellIndex >= 0 && cellIndex < runs_[size_t(runIndex)]->CellCount())
+        return true;
+    cellIndex = runs_.empty() ? 0 : INT32_MAX - 1;
+    return NextPosition(runIndex, cellIndex);
+}
+
+void CWords::SetCurrent(int32_t runIndex, int32_t cellIndex)
+{
+    curRunIndex_ = runIndex;
+    curRun_ = runIndex >= 0 && runIndex < int32_t(runs_.size()) ? runs_[size_t(runIndex)] : nullptr;
+    curCellIndex_ = cellIndex;
+    curCell_ = curRun_ && cellIndex >= 0 && cellIndex < curRun_->CellCount() ? curRun_->cells[size_t(cellIndex)] : nullptr;
+}
+
+int32_t CWords::LineHeightAt(int32_t cellIndex, int32_t runIndex) const
+{
+    if (runIndex < 0 || runIndex >= int32_t(runs_.size())) return 0;
+    int32_t height = LineWord(runIndex);
+    const WordsRun* run = runs_[size_t(runIndex)];
+    if (run->cells.empty()) return height;
+    const int32_t y = run->cells[size_t(std::clamp(cellIndex, int32_t(0), run->CellCount() - 1))]->y;
+    for (int32_t r = runIndex - 1; r >= 0; --r) {
+        const WordsRun* earlier = runs_[size_t(r)];
+        if (earlier->cells.empty()) continue;
+        if (earlier->cells.back()->y != y) break;
+        height = std::max(height, earlier->Format().lineWord);
+    }
+    return height;
+}
+
+int32_t CWords::LineHeightBefore(int32_t runIndex, int32_t cellIndex) const
+{
+    const WordCell* cell = CellAt(runIndex, cellIndex);
+    if (cell->x == kMarginLeft) return LineWord(runIndex);
+    int32_t r = runIndex, c = cellIndex;
+    if (!PrevPosition(r, c)) return LineWord(runIndex);
+    return LineHeightAt(c, r);
+}
+
+int CWords::CaretPointOfCell(const WordCell* cell, POINT& point, const WordsRun* run) const
+{
+    if (!cell || !run) return -1;
+    if (cell->flags & kCellCaretBefore) {
+        point = POINT{cell->x, cell->y};
+        return 0;
+    }
+    if (!(cell->flags & kCellCaretAfter) && caretState_ != kCaretAtEnd && caretState_ != kCaretAtEndClick) return -1;
+    if (cell->IsBreak())
+        point = POINT{kMarginLeft, cell->y + cell->lineHeight};
+    else
+        point = POINT{cell->x + cell->width + run->Format().spacing, cell->y};
+    return 0;
+}
+
+void CWords::PointAfterCell(int32_t cellIndex, int32_t runIndex, POINT& point) const
+{
+    const WordCell* cell = CellAt(runIndex, cellIndex);
+    if (cell->IsBreak())
+        point = POINT{kMarginLeft, cell->y + cell->height};
+    else
+        point = POINT{cell->x + cell->width + Spacing(runIndex), cell->y};
+}
+
+int CWords::PenAtPosition(int32_t runIndex, int32_t cellIndex, POINT& pen, int32_t& lineHeight) const
+{
+    if (cellIndex < 0 || runIndex < 0 || runIndex >= int32_t(runs_.size())) return -1;
+    const WordsRun* run = runs_[size_t(runIndex)];
+    auto ownCell = [&](const WordCell* before) {
+        // Where the cell itself stands, or the start of the line after a break with no cell yet.
+        if (cellIndex < run->CellCount()) {
+            const WordCell* c = run->cells[size_t(cellIndex)];
+            pen = POINT{c->x, c->y};
+        } else {
+            pen = POINT{kMarginLeft, before->y + before->lineHeight};
+        }
+    };
+    int32_t pr = runIndex, pc = cellIndex;
+    const bool hasPrevious = PrevPosition(pr, pc);
+    if (!hasPrevious) {
+        pen = POINT{kMarginLeft, kMarginTop};
+        lineHeight = LineWord(runIndex);
+        if (run->CellCount() < 2 && runIndex + 1 < int32_t(runs_.size())) lineHeight = LineWord(runIndex + 1);
+        return 0;
+    }
+    const WordCell* previous = CellAt(pr, pc);
+    if (!previous->IsBreak()) {
+        PointAfterCell(pc, pr, pen);
+        lineHeight = LineHeightAt(pc, pr);
+        return 0;
+    }
+    ownCell(previous);
+    if (cellIndex > 0 || pr == runIndex)
+        lineHeight = LineWord(runIndex);
+    else if (run->CellCount() >= 2)
+        lineHeight = LineWord(runIndex);
+    else if (runIndex + 1 < int32_t(runs_.size()))
+        lineHeight = LineWord(runIndex + 1);
+    else
+        lineHeight = LineWord(pr);
+    return 0;
+}
+
+// ---- Layout --------------------------------------------------------------------------------------
+
+void CWords::RaiseLineHeight(int32_t cellIndex, int32_t runIndex, int32_t height, int32_t lineY)
+{
+    WordCell* cell = CellAt(runIndex, cellIndex);
+    Touch(cell);
+    cell->lineHeight = ToU16(height);
+    int32_t r = runIndex, c = cellIndex;
+    while (PrevPosition(r, c)) {
+        WordCell* earlier = CellAt(r, c);
+        if (earlier->y != lineY) break;
+        if (earlier->lineHeight == ToU16(height)) continue;
+        Touch(earlier);
+        earlier->lineHeight = ToU16(height);
+    }
+}
+
+void CWords::EqualizeLineHeight(int32_t cellIndex, int32_t runIndex, int32_t height, int32_t lineY)
+{
+    const uint16_t h = ToU16(height);
+    int32_t r = runIndex, c = cellIndex;
+    bool differs = false;
+    for (int looked = 0; looked < 2 && PrevPosition(r, c); ++looked) {
+        const WordCell* earlier = CellAt(r, c);
+        if (earlier->y != lineY) break;
+        if (earlier->lineHeight != h) differs = true;
+    }
+    if (!differs) return;
+    r = runIndex;
+    c = cellIndex;
+    while (PrevPosition(r, c)) {
+        WordCell* earlier = CellAt(r, c);
+        if (earlier->y != lineY) break;
+        if (earlier->lineHeight == h) continue;
+        Touch(earlier);
+        earlier->lineHeight = h;
+    }
+}
+
+void CWords::LineHeightRule(int32_t runIndex, int32_t cellIndex, int32_t& lineHeight, int32_t lineY)
+{
+    const int32_t word = LineWord(runIndex);
+    if (lineHeight < word) {
+        lineHeight = word;
+        RaiseLineHeight(cellIndex, runIndex, lineHeight, lineY);
+    } else {
+        EqualizeLineHeight(cellIndex, runIndex, lineHeight, lineY);
+    }
+}
+
+void CWords::PlaceCell(int32_t runIndex, int32_t cellIndex, bool first, int32_t& lineHeight, POINT& pen, bool& grew)
+{
+    const WordsFormat& format = runs_[size_t(runIndex)]->Format();
+    WordCell* cell = CellAt(runIndex, cellIndex);
+    Touch(cell);
+    if (cell->IsBreak()) {
+        // A break takes what is left of its line.
+        cell->x = pen.x;
+        cell->y = pen.y;
+        cell->width = ToU16(BoxWidth() - pen.x - kMarginRight);
+        if (first) LineHeightRule(runIndex, cellIndex, lineHeight, pen.y);
+        cell->height = ToU16(lineHeight);
+        cell->lineHeight = ToU16(lineHeight);
+        pen.y = Saturate(int64_t(pen.y) + lineHeight);
+        pen.x = kMarginLeft;
+        lineHeight = format.lineWord;
+        return;
+    }
+    const int32_t step = cell->width + format.spacing;
+    if (pen.x + step > WrapEdge() - kMarginRight) {
+        if (first) EqualizeLineHeight(cellIndex, runIndex, lineHeight, pen.y);
+        if (!fixed_) {
+            // The text reached the bitmap's edge: from now on the box wraps there.
+            fixed_ = 1;
+            boxRect_.right = bitmapRect_.right;
+            grew = true;
+        }
+        pen.y = Saturate(int64_t(pen.y) + lineHeight);
+        lineHeight = format.lineWord;
+        cell->x = kMarginLeft;
+        cell->y = pen.y;
+        cell->lineHeight = ToU16(lineHeight);
+        pen.x = kMarginLeft + step;
+        return;
+    }
+    cell->x = pen.x;
+    cell->y = pen.y;
+    pen.x += step;
+    if (!fixed_ && BoxWidth() < pen.x + kMarginRight) {
+        boxRect_.right = boxRect_.left + pen.x + kMarginRight;
+        grew = true;
+    }
+    if (first) LineHeightRule(runIndex, cellIndex, lineHeight, pen.y);
+    cell->lineHeight = ToU16(lineHeight);
+}
+
+int CWords::LayoutRunPart(int32_t& lineHeight, POINT& pen, int32_t runIndex, bool& grew, int32_t firstCell,
+                          int32_t lastCell)
+{
+    if (runIndex < 0 || runIndex >= int32_t(runs_.size())) return -1;
+    firstCell = std::max(firstCell, int32_t(0));
+    lastCell = std::min(lastCell, runs_[size_t(runIndex)]->CellCount() - 1);
+    for (int32_t c = firstCell; c <= lastCell; ++c) PlaceCell(runIndex, c, c == firstCell, lineHeight, pen, grew);
+    return -1;
+}
+
+int CWords::LayoutRuns(int32_t count, int32_t& lineHeight, POINT& pen, int32_t firstRun, bool& grew)
+{
+    for (int32_t r = firstRun; r < firstRun + count && r < int32_t(runs_.size()); ++r)
+        LayoutRunPart(lineHeight, pen, r, grew, 0, INT32_MAX);
+    return 0;
+}
+
+int CWords::LayoutAll(int32_t& lineHeight, POINT& pen, bool& grew)
+{
+    return LayoutRuns(int32_t(runs_.size()), lineHeight, pen, 0, grew);
+}
+
+int CWords::RelayoutRunPart(int32_t& lineHeight, int32_t runIndex, POINT& pen, int32_t firstCell, bool& grew)
+{
+    IncrementalState& state = LayoutState();
+    WordsRun* run = runs_[size_t(runIndex)];
+    firstCell = std::max(firstCell, int32_t(0));
+    for (int32_t c = firstCell; c < run->CellCount(); ++c) {
+        WordCell* cell = run->cells[size_t(c)];
+        if (state.shiftMode) {
+            Touch(cell);
+            cell->y += state.delta;
+            continue;
+        }
+        if (cell->IsBreak()) {
+            const int32_t oldNextLineY = cell->y + cell->lineHeight;
+            PlaceCell(runIndex, c, c == firstCell, lineHeight, pen, grew);
+            state.shiftMode = 1;
+            state.oldNextLineY = oldNextLineY;
+            state.breakRun = runIndex;
+            state.breakCell = c;
+            // The pen now stands where the line after the break starts.
+            state.delta = pen.y - oldNextLineY;
+            if (state.delta == 0) return 0;
+            continue;
+        }
+        PlaceCell(runIndex, c, c == firstCell, lineHeight, pen, grew);
+    }
+    return -1;
+}
+
+int CWords::RelayoutFrom(int32_t lineHeight, int32_t runIndex, int32_t penX, int32_t penY, int32_t firstCell,
+                         bool& grew)
+{
+    LayoutState() = IncrementalState{};
+    POINT pen{penX, penY};
+    for (int32_t r = std::max(runIndex, int32_t(0)); r < int32_t(runs_.size()); ++r) {
+        if (RelayoutRunPart(lineHeight, r, pen, r == runIndex ? firstCell : 0, grew) == 0) break;
+    }
+    return 0;
+}
+
+// ---- Growth and the bitmap --------------------------------------------------------------------------
+
+int32_t CWords::TextBoxHeight() const
+{
+    int32_t r, c;
+    if (!LastCell(r, c)) return BoxHeight();
+    const WordCell* last = CellAt(r, c);
+    int64_t height = int64_t(last->y) + last->lineHeight + kMarginBottom;
+    if (last->IsBreak()) height += LineWord(r);   // room for the empty line after it
+    return Saturate(height);
+}
+
+int CWords::SetBitmapHeight(int32_t height)
+{
+    const int32_t width = bitmapRect_.right - bitmapRect_.left;
+    if (bitmap_ && height == bitmapRect_.bottom - bitmapRect_.top) return -1;
+    std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(width, height);
+    if (!fresh) return -2;
+    if (bitmap_ && int32_t(bitmap_->GetWidth()) == width) {
+        const int32_t rows = std::min(int32_t(bitmap_->GetHeight()), height);
+        std::memcpy(fresh->Bits(), bitmap_->Bits(), size_t(rows) * size_t(fresh->Stride()) * 4);
+    }
+    bitmap_ = std::move(fresh);
+    bitmapRect_.bottom = bitmapRect_.top + height;
+    return 0;
+}
+
+int CWords::SetBitmapWidth(int32_t width)
+{
+    if (bitmap_ && width == bitmapRect_.right - bitmapRect_.left) return -1;
+    std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(width, bitmapRect_.bottom - bitmapRect_.top);
+    if (!fresh) return -2;
+    bitmap_ = std::move(fresh);
+    bitmapRect_.right = bitmapRect_.left + width;
+    return 0;
+}
+
+int CWords::FitHeightToText(bool& changed)
+{
+    changed = false;
+    const int32_t height = TextBoxHeight();
+    if (height == BoxHeight()) return -1;
+    const int result = SetBitmapHeight(RoundUp(height, kHeightStep));
+    if (result == -2) return -2;
+    changed = result == 0;
+    boxRect_.bottom = boxRect_.top + height;
+    return 0;
+}
+
+void CWords::ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t lineHeight)
+{
+    const int32_t lineBottom = Saturate(int64_t(y) + lineHeight);
+    FillBitmapRect(x, y, BoxWidth(), lineBottom, kBlankPixel);
+    if (lineBottom < limit) FillBitmapRect(0, lineBottom, BoxWidth(), limit, kBlankPixel);
+}
+
+int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& changed)
+{
+    changed = false;
+    const IncrementalState& state = LayoutState();
+    const int32_t delta = state.delta;
+    const int32_t oldBoxHeight = BoxHeight();
+    const int32_t newBoxHeight = Saturate(int64_t(oldBoxHeight) + delta);
+    const int32_t bitmapHeight = RoundUp(newBoxHeight, kHeightStep);
+    const int32_t width = bitmapRect_.right - bitmapRect_.left;
+
+    // The only step that can fail comes first, before any pixel moves.
+    std::unique_ptr<gdip::Bitmap> fresh;
+    if (!bitmap_ || bitmapHeight != bitmapRect_.bottom - bitmapRect_.top) {
+        fresh = MakeBlankBitmap(width, bitmapHeight);
+        if (!fresh) return -2;
+        changed = true;
+    }
+    gdip::Bitmap* source = bitmap_.get();
+    gdip::Bitmap* target = fresh ? fresh.get() : source;
+    if (source && int32_t(source->GetWidth()) == width) {
+        const size_t rowBytes = size_t(target->Stride()) * 4;
+        const int32_t sourceRows = int32_t(source->GetHeight()), targetRows = int32_t(target->GetHeight());
+        auto* from = reinterpret_cast<uint8_t*>(source->Bits());
+        auto* to = reinterpret_cast<uint8_t*>(target->Bits());
+        if (fresh) std::memcpy(to, from, size_t(std::min(sourceRows, targetRows)) * rowBytes);
+        // The text below the edited paragraph moves by delta as a block.
+        int32_t first = std::max(state.oldNextLineY, int32_t(0));
+        int32_t last = std::min(oldBoxHeight, sourceRows);   // exclusive
+        first = std::max(first, -delta);
+        last = std::min(last, targetRows - delta);
+        if (first < last)
+            std::memmove(to + size_t(first + delta) * rowBytes, from + size_t(first) * rowBytes,
+                         size_t(last - first) * rowBytes);
+        // What the edit uncovered becomes blank, except where the moved block now lies.
+        const int32_t movedTop = first < last ? first + delta : 0, movedBottom = first < last ? last + delta : 0;
+        std::unique_ptr<gdip::Bitmap> keep;
+        if (fresh) keep = std::exchange(bitmap_, std::move(fresh));
+        auto clearRows = [&](int32_t left, int32_t top, int32_t bottom) {
+            FillBitmapRect(left, top, BoxWidth(), std::min(bottom, movedTop), kBlankPixel);
+            FillBitmapRect(left, std::max(top, movedBottom), BoxWidth(), bottom, kBlankPixel);
+        };
+        const int32_t lineBottom = Saturate(int64_t(y) + lineHeight);
+        clearRows(x, y, lineBottom);
+        if (lineBottom < oldBoxHeight) clearRows(0, lineBottom, oldBoxHeight);
+    } else if (fresh) {
+        bitmap_ = std::move(fresh);
+    }
+    boxRect_.bottom = boxRect_.top + newBoxHeight;
+    bitmapRect_.bottom = bitmapRect_.top + bitmapHeight;
+    return 0;
+}
+
+// ---- The local edit update ----------------------------------------------------------------------------
+
+int CWords::RelayoutForEdit(LocalEdit& edit)
+{
+    bool grew = false;
+    POINT pen = edit.p0;
+    int32_t lineHeight = edit.h0;
+    if (edit.fullFirstRun >= 0) {
+        for (int32_t r = edit.fullFirstRun; r <= edit.fullLastRun && r < int32_t(runs_.size()); ++r) {
+            LayoutRunPart(lineHeight, pen, r, grew, r == edit.fullFirstRun ? edit.fullFirstCell : 0,
+                          r == edit.fullLastRun ? edit.fullLastCell : INT32_MAX);
+        }
+    }
+    edit.pen = pen;
+    edit.lineHeight = lineHeight;
+    LayoutState() = IncrementalState{};
+    int32_t relayRun = edit.relayRun, relayCell = edit.relayCell;
+    if (relayRun >= 0 && FirstCellFrom(relayRun, relayCell))
+        RelayoutFrom(lineHeight, relayRun, pen.x, pen.y, relayCell, grew);
+
+    const IncrementalState& state = LayoutState();
+    const int32_t oldBoxHeight = BoxHeight();
+    if (state.shiftMode) {
+        if (state.delta != 0) {
+            if (ShiftBitmapBelow(edit.p0.x, edit.p0.y, edit.h0, edit.bitmapRemade) == -2) return -1;
+            edit.repaintBottom = BoxHeight();
+        } else {
+            ClearBitmapFrom(state.oldNextLineY, edit.p0.x, edit.p0.y, edit.h0);
+            edit.repaintBottom = state.oldNextLineY;
+        }
+        RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
+    } else {
+        // The height is fitted before the old pixels are cleared, so that a bitmap that cannot
+        // be had leaves everything as it was; the clearing covers the old height either way.
+        if (FitHeightToText(edit.bitmapRemade) == -2) return -1;
+        if (!edit.blankAfterPen) ClearBitmapFrom(oldBoxHeight, edit.p0.x, edit.p0.y, edit.h0);
+        RenderFrom(edit.firstCell, edit.firstRun);
+        edit.repaintBottom = BoxHeight();
+    }
+    return 0;
+}
+
+void CWords::FinishEdit(const LocalEdit& edit, bool recreateCaret)
+{
+    if (!host_) return;
+    const int32_t oldWidth = prevBoxRect_.right - prevBoxRect_.left;
+    const bool wider = BoxWidth() > oldWidth;
+    if (wider || BoxHeight() != prevBoxRect_.bottom - prevBoxRect_.top)
+        host_->ShowOverlayForBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_, edit.bitmapRemade);
+    if (wider) host_->InvalidateOverlayRect(RECT{oldWidth - 10, 0, BoxWidth(), BoxHeight()});
+    host_->InvalidateLineAndBelow(edit.h0, edit.p0.x, edit.p0.y, edit.repaintBottom);
+    if (recreateCaret && curRun_)
+        host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
+    else
+        host_->SetOverlayCaretPos(caret_.x, caret_.y);
+    ScrollCaretIntoView();
+}
+
+// ---- Caret from a point ----------------------------------------------------------------------------------
+
+int CWords::PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint)
+{
+    SettlePending();
+    POINT p{x, y};
+    if (sheetPoint) {
+        p.x -= boxRect_.left;
+        p.y -= boxRect_.top;
+    }
+    return PlaceCaret(p);
+}
+
+int CWords::PlaceCaretInEmptyBox()
+{
+    // A box without a cell (just made, emptied, or loaded without text): the caret goes to the
+    // start of the text area, and a box without any run is given one to type into.
+    if (runs_.empty()) {
+        if (!host_) {
+            caretState_ = kCaretNone;
+            return -1;
+        }
+        WordsFormat format = host_->CurrentFormat();
+        if (format.direction == kDirectionVertical) {
+            format.direction = kDirectionHorizontal;
+            format.spacing = 0;
+        }
+        AddRun(format, boxRect_.left + kMarginLeft, boxRect_.top + kMarginTop);
+    }
+    SetCurrent(int32_t(runs_.size()) - 1, -1);
+    caret_ = pen_ = POINT{kMarginLeft, kMarginTop};
+    lineHeight_ = LineWord(curRunIndex_);
+    caretState_ = kCaretEmpty;
+    ScrollCaretIntoView();
+    return 0;
+}
+
+int CWords::ClassifyRun(int32_t runIndex, POINT p) const
+{
+    const WordsRun* run = runs_[size_t(runIndex)];
+    const WordCell* first = run->cells.front();
+    const WordCell* last = run->cells.back();
+    if (p.y < first->y || (p.y < first->y + first->lineHeight && p.x < first->x)) return -1;
+    if (p.y >= last->y + last->lineHeight) return 1;
+    int32_t reach = last->x + last->width + run->Format().spacing;
+    int32_t nr = runIndex, nc = run->CellCount() - 1;
+    if (last->IsBreak() || (NextPosition(nr, nc) && CellAt(nr, nc)->x == kMarginLeft)) reach = TextRight();
+    if (p.y >= last->y && p.x >= reach) return 1;
+    return 0;
+}
+
+int CWords::FindRunAtPoint(POINT p) const
+{
+    int32_t low = 0, high = int32_t(runs_.size()) - 1;
+    while (low <= high) {
+        const int32_t middle = (low + high) / 2;
+        if (runs_[size_t(middle)]->cells.empty()) {
+            // Only a run just begun can be empty; search the runs one by one.
+            for (int32_t r = 0; r < int32_t(runs_.size()); ++r)
+                if (!runs_[size_t(r)]->cells.empty() && ClassifyRun(r, p) == 0) return r;
+            return -1;
+        }
+        const int side = ClassifyRun(middle, p);
+        if (side == 0) return middle;
+        if (side < 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return -1;
+}
+
+int CWords::AnswerCell(int32_t runIndex, int32_t cellIndex, POINT p, bool setFlags)
+{
+    if (!setFlags) return cellIndex;
+    WordCell* cell = CellAt(runIndex, cellIndex);
+    uint16_t flag = kCellCaretBefore;
+    if (!cell->IsBreak()) {
+        const int32_t step = cell->width + Spacing(runIndex);
+        if (p.x > cell->x + FloorDiv(6 * step, 10)) flag = kCellCaretAfter;
+    }
+    SetCellFlags(cell, uint16_t((cell->flags & ~kCellCaretFlags) | flag));
+    return cellIndex;
+}
+
+int CWords::SnapToLineEdge(int32_t runIndex, int32_t middle, POINT p, bool right, bool setFlags)
+{
+    const WordsRun* run = runs_[size_t(runIndex)];
+    const int32_t lineY = run->cells[size_t(middle)]->y;
+    const int32_t spacing = run->Format().spacing;
+    auto holds = [&](const WordCell* c) {
+        if (p.y < c->y || p.y >= c->y + c->lineHeight) return false;
+        const int32_t end = c->IsBreak() ? TextRight() : c->x + c->width + spacing;
+        return p.x >= c->x && p.x < end;
+    };
+    if (!right) {
+        for (int32_t c = middle - 1; c >= 0 && run->cells[size_t(c)]->y == lineY; --c)
+            if (holds(run->cells[size_t(c)])) return AnswerCell(runIndex, c, p, setFlags);
+        return -1;
+    }
+    int32_t c = middle + 1;
+    for (; c < run->CellCount() && run->cells[size_t(c)]->y == lineY; ++c)
+        if (holds(run->cells[size_t(c)])) return AnswerCell(runIndex, c, p, setFlags);
+    // Past the line's last cell in this run: the caret goes after it.
+    WordCell* lastOnLine = run->cells[size_t(c - 1)];
+    if (setFlags) SetCellFlags(lastOnLine, uint16_t((lastOnLine->flags & ~kCellCaretFlags) | kCellCaretAfter));
+    return c - 1;
+}
+
+int CWords::FindCellInRun(int32_t runIndex, POINT p, bool setFlags)
+{
+    const WordsRun* run = runs_[size_t(runIndex)];
+    const int32_t spacing = run->Format().spacing;
+    int32_t low = 0, high = run->CellCount() - 1;
+    while (low <= high) {
+        const int32_t middle = (low + high) / 2;
+        const WordCell* cell = run->cells[size_t(middle)];
+        if (p.y < cell->y) {
+            high = middle - 1;
+            continue;
+        }
+        if (p.y >= cell->y + cell->lineHeight) {
+            low = middle + 1;
+            continue;
+        }
+        if (p.x < cell->x) return SnapToLineEdge(runIndex, middle, p, false, setFlags);
+        const int32_t stepEnd = cell->IsBreak() ? TextRight() : cell->x + cell->width + spacing;
+        if (p.x >= stepEnd) return SnapToLineEdge(runIndex, middle, p, true, setFlags);
+        return AnswerCell(runIndex, middle, p, setFlags);
+    }
+    return -1;
+}
+
+int CWords::PlaceCaret(POINT point)
+{
+    if (!InTextArea(point)) {
+        caretState_ = kCaretNone;
+        return -1;
+    }
+    int32_t lastRun, lastCell;
+    if (!LastCell(lastRun, lastCell)) return PlaceCaretInEmptyBox();
+    ClearCaretFlags(curCell_);
+    WordCell* last = CellAt(lastRun, lastCell);
+    const int32_t lastStepEnd = last->x + last->width + Spacing(lastRun);
+    const bool below = point.y >= last->y + last->lineHeight;
+    const bool rightOfLast =
+        !last->IsBreak() && point.y >= last->y && point.y < last->y + last->lineHeight && point.x >= lastStepEnd;
+    if (below || rightOfLast) {
+        ClearCaretFlags(last);
+        if (last->IsBreak()) {
+            caret_ = POINT{kMarginLeft, last->y + last->lineHeight};
+            lineHeight_ = LineWord(lastRun);
+        } else {
+            caret_ = POINT{lastStepEnd, last->y};
+            lineHeight_ = last->lineHeight;
+        }
+        pen_ = caret_;
+        SetCurrent(lastRun, lastCell);
+        caretState_ = kCaretAtEndClick;
+        ScrollCaretIntoView();
+        return 0;
+    }
+    const int32_t r = FindRunAtPoint(point);
+    const int32_t c = r < 0 ? -1 : FindCellInRun(r, point, true);
+    if (c < 0) {
+        caretState_ = kCaretNone;
+        return -1;
+    }
+    SetCurrent(r, c);
+    const bool before = (curCell_->flags & kCellCaretBefore) != 0;
+    caretState_ = kCaretInsideClick;
+    if (before && r == 0 && c == 0) caretState_ = kCaretAtStart;
+    if (!before && r == lastRun && c == lastCell) caretState_ = kCaretAtEndClick;
+    CaretPointOfCell(curCell_, caret_, curRun_);
+    pen_ = caret_;
+    lineHeight_ = before ? LineHeightBefore(r, c) : LineHeightAt(c, r);
+    ScrollCaretIntoView();
+    return 0;
+}
+
+int CWords::LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex)
+{
+    if (!InTextArea(point)) return -1;
+    int32_t lastRun, lastCell;
+    if (!LastCell(lastRun, lastCell)) return -1;
+    const WordCell* last = CellAt(lastRun, lastCell);
+    const bool below = point.y >= last->y + last->lineHeight;
+    const bool rightOfLast = !last->IsBreak() && point.y >= last->y && point.y < last->y + last->lineHeight &&
+                             point.x >= last->x + last->width + Spacing(lastRun);
+    if (below || rightOfLast) {
+        runIndex = lastRun;
+        cellIndex = lastCell;
+        return 0;
+    }
+    const int32_t r = FindRunAtPoint(point);
+    if (r < 0) return -1;
+    const int32_t c = FindCellInRun(r, point, false);
+    if (c < 0) {
+        caretState_ = kCaretNone;
+        return -1;
+    }
+    runIndex = r;
+    cellIndex = c;
+    return 0;
+}
+
+// ---- Selection -----------------------------------------------------------------------------------------
+
+void CWords::MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun,
+                           int32_t lastCell, bool mark, bool quiet)
+{
+    if (CountBetween(firstRun, firstCell, lastRun, lastCell) < 0) {
+        std::swap(firstRun, lastRun);
+        std::swap(firstCell, lastCell);
+    }
+    firstRun = std::max(firstRun, int32_t(0));
+    lastRun = std::min(lastRun, int32_t(runs_.size()) - 1);
+    const WordCell* firstSeen = nullptr;
+    const WordCell* lastSeen = nullptr;
+    for (int32_t r = firstRun; r <= lastRun; ++r) {
+        WordsRun* run = runs_[size_t(r)];
+        const int32_t from = std::max(r == firstRun ? firstCell : 0, int32_t(0));
+        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
+        for (int32_t c = from; c <= to; ++c) {
+            WordCell* cell = run->cells[size_t(c)];
+            if (!firstSeen) firstSeen = cell;
+            lastSeen = cell;
+            if (cell->IsBreak() || ((cell->flags & kCellHighlighted) != 0) == mark) continue;
+            SetCellFlags(cell, uint16_t(mark ? cell->flags | kCellHighlighted : cell->flags & ~kCellHighlighted));
+            if (!quiet && overlay)
+                overlay->PaintCellSelection(
+                    mark, RECT{cell->x, cell->y, cell->x + cell->width + run->Format().spacing, cell->y + cell->lineHeight});
+        }
+    }
+    if (quiet && overlay && firstSeen)
+        overlay->PaintCellSelection(false, RECT{0, firstSeen->y, BoxWidth(), lastSeen->y + lastSeen->lineHeight});
+}
+
+void CWords::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell)
+{
+    if (!bitmap_) return;
+    gdip::Graphics graphics(bitmap_.get());
+    const gdip::SolidBrush brush(kSelectionColour);
+    for (int32_t r = std::max(firstRun, int32_t(0)); r <= lastRun && r < int32_t(runs_.size()); ++r) {
+        WordsRun* run = runs_[size_t(r)];
+        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
+        for (int32_t c = 0; c <= to; ++c) {
+            const WordCell* cell = run->cells[size_t(c)];
+            if (cell->IsBreak()) continue;
+            graphics.FillRectangle(&brush, cell->x, cell->y, cell->width + run->Format().spacing, cell->lineHeight);
+        }
+    }
+}
+
+int CWords::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
+{
+    SettlePending();
+    if (!curCell_) return -1;
+    int32_t r, c;
+    if (LocateCell(POINT{x, y}, r, c) != 0) return -1;
+    const int32_t cr = curRunIndex_, cc = curCellIndex_;
+    const int32_t now = CountBetween(cr, cc, r, c);
+    if (!HasSelection()) {
+        MarkSelection(overlay, cr, cc, r, c, true, false);
+    } else {
+        if (r == selRunIndex_ && c == selCellIndex_) return -1;
+        const int32_t before = selCount_;
+        const int32_t sr = selRunIndex_, sc = selCellIndex_;
+        if (now < 0 && before < 0) {
+            if (now < before) {
+                MarkSelection(overlay, r, c, sr, sc, true, false);
+            } else {
+                MarkSelection(overlay, sr, sc, r, c, false, false);
+                MarkSelection(overlay, r, c, r, c, true, false);
+            }
+        } else if (before >= 0 && now < 0) {
+            MarkSelection(overlay, cr, cc, sr, sc, false, false);
+            MarkSelection(overlay, r, c, cr, cc, true, false);
+        } else if (before < 0 && now >= 0) {
+            MarkSelection(overlay, sr, sc, cr, cc, false, false);
+            MarkSelection(overlay, cr, cc, r, c, true, false);
+        } else if (before < now) {
+            MarkSelection(overlay, sr, sc, r, c, true, false);
+        } else {
+            MarkSelection(overlay, r, c, sr, sc, false, false);
+            MarkSelection(overlay, r, c, r, c, true, false);
+        }
+    }
+    selRunIndex_ = r;
+    selCellIndex_ = c;
+    selCount_ = now;
+    return 0;
+}
+
+int CWords::ClearSelection(BoxOverlay* overlay)
+{
+    SettlePending();
+    if (HasSelection()) MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    if (overlay) overlay->FreeSelectionSnapshot();
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    selCount_ = 0;
+    return 0;
+}
+
+// ---- Caret moves by keys --------------------------------------------------------------------------------
+
+void CWords::AfterCaretMove(int32_t oldRun, POINT oldCaret)
+{
+    CaretPointOfCell(curCell_, caret_, curRun_);
+    pen_ = caret_;
+    if (caret_.y != oldCaret.y || curRunIndex_ != oldRun) lineHeight_ = LineHeightAt(curCellIndex_, curRunIndex_);
+    if (host_) {
+        if (curRunIndex_ == oldRun)
+            host_->SetOverlayCaretPos(caret_.x, caret_.y);
+        else
+            host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
+    }
+    ScrollCaretIntoView();
+}
+
+int CWords::MoveLeftFromAfter()
+{
+    // The caret stands after the current cell: it goes after the cell before, or before the
+    // very first cell.
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    ClearCaretFlags(curCell_);
+    if (PrevPosition(r, c)) {
+        SetCurrent(r, c);
+        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+        caretState_ = kCaretInside;
+    } else {
+        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
+        caretState_ = kCaretAtStart;
+    }
+    return 0;
+}
+
+int CWords::CaretRight(BoxOverlay* overlay, bool collapse)
+{
+    SettlePending();
+    if (collapse && HasSelection()) return CollapseSelectionRight(overlay);
+    if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || caretState_ == kCaretNone || !curCell_)
+        return -1;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (curCell_->flags & kCellCaretAfter) {
+        if (!NextPosition(r, c)) return -1;
+    } else if (!(curCell_->flags & kCellCaretBefore)) {
+        return 0;
+    }
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    int32_t lr, lc;
+    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWords::CaretLeft(BoxOverlay* overlay, bool collapse)
+{
+    SettlePending();
+    if (collapse && HasSelection()) return CollapseSelectionLeft(overlay);
+    if (caretState_ == kCaretAtStart || caretState_ == kCaretNone || !curCell_) return -1;
+    const bool atEnd = caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick;
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    const uint16_t flags = curCell_->flags;
+    if (!atEnd && (flags & kCellCaretBefore)) {
+        int32_t r = curRunIndex_, c = curCellIndex_;
+        int32_t pr = r, pc = c;
+        if (!PrevPosition(pr, pc)) {
+            // Already before the first cell.
+            caret_ = pen_ = POINT{kMarginLeft, kMarginTop};
+            caretState_ = kCaretAtStart;
+            return 0;
+        }
+        ClearCaretFlags(curCell_);
+        if (PrevPosition(pr, pc)) {
+            SetCurrent(pr, pc);
+            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+            caretState_ = kCaretInside;
+        } else {
+            // One cell before the caret: it goes before that first cell.
+            SetCurrent(pr, pc);
+            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
+            caretState_ = kCaretAtStart;
+        }
+    } else if (!atEnd && !(flags & kCellCaretAfter)) {
+        return 0;
+    } else {
+        MoveLeftFromAfter();
+    }
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWords::CollapseSelectionLeft(BoxOverlay* overlay)
+{
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    selCount_ = 0;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (CountBetween(r, c, selRunIndex_, selCellIndex_) < 0) {
+        r = selRunIndex_;
+        c = selCellIndex_;
+    }
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    // Standing after the selection's first cell, one move left ends just before the selection.
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    if (!curCell_) return -1;
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    MoveLeftFromAfter();
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWords::CollapseSelectionRight(BoxOverlay* overlay)
+{
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    selCount_ = 0;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (CountBetween(r, c, selRunIndex_, selCellIndex_) >= 0) {
+        r = selRunIndex_;
+        c = selCellIndex_;
+    }
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    if (!curCell_) return -1;
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    int32_t lr, lc;
+    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+// ---- Hit zones and the right edge -------------------------------------------------------------------------
+
+int CWords::HitZone(int32_t x, int32_t y)
+{
+    const POINT p{x, y};
+    if (RECT{boxRect_.right - 3, boxRect_.top, boxRect_.right + 3, boxRect_.bottom}.Contains(p)) return kZoneRightEdge;
+    if (RECT{boxRect_.left - 20, boxRect_.top, boxRect_.left, boxRect_.top + 20}.Contains(p)) return kZoneMoveHandle;
+    if (boxRect_.Contains(p)) return kZoneInside;
+    return kZoneNone;
+}
+
+int CWords::DragEdge(int zone, int32_t x, int32_t y, BoxHost*)
+{
+    SettlePending();
+    if (zone != kZoneRightEdge || int64_t(x) < int64_t(boxRect_.left) + 200) return -1;
+    EditTxn txn(*this);
+    prevBoxRect_ = boxRect_;
+    boxRect_.right = x;
+    caretState_ = kCaretNone;
+    fixed_ = 1;
+    const int32_t width = RoundUp(Saturate(int64_t(x) - boxRect_.left), kWidthStep);
+    POINT pen{kMarginLeft, kMarginTop};
+    int32_t lineHeight = runs_.empty() ? lineHeight_ : LineWord(0);
+    bool grew = false;
+    LayoutAll(lineHeight, pen, grew);
+    int32_t height = BoxHeight();
+    int32_t lr, lc;
+    if (LastCell(lr, lc)) height = Saturate(int64_t(CellAt(lr, lc)->y) + LineHeightAt(lc, lr) + kMarginBottom);
+    const int32_t bitmapHeight = RoundUp(height, kHeightStep);
+    if (!bitmap_ || width != bitmapRect_.right - bitmapRect_.left || bitmapHeight != bitmapRect_.bottom - bitmapRect_.top) {
+        std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(width, bitmapHeight);
+        if (!fresh) return -1;   // the edge stays where it was
+        bitmap_ = std::move(fresh);
+    } else {
+        FillBitmapRect(0, 0, width, bitmapHeight, kBlankPixel);
+    }
+    txn.Commit();
+    boxRect_.bottom = boxRect_.top + height;
+    bitmapRect_.right = bitmapRect_.left + width;
+    bitmapRect_.bottom = bitmapRect_.top + bitmapHeight;
+    RenderFrom(0, 0);
+    return 0;
+}
+
+// ---- Drawing onto other surfaces ---------------------------------------------------------------------------
+
+int CWords::DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area)
+{
+    const RECT visible{0, 0, area.right - area.left, area.bottom - area.top};
+    return PaintRunCells(graphics, run, 0, run.CellCount() - 1, false, boxRect_.left - area.left,
+                         boxRect_.top - area.top, &visible);
+}
+
+int CWords::DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics)
+{
+    if (runs_.empty()) return -1;
+    const RECT area{left, top, right, bottom};
+    for (WordsRun* run : runs_)
+        if (DrawRunToGraphics(*run, graphics, area) == -1) break;
+    return 0;
+}
+
+int CWords::DrawMoveHandle()
+{
+    if (!host_) return 0;
+    const RECT square{boxRect_.left - 20, boxRect_.top, boxRect_.left, boxRect_.top + 20};
+    const gdip::Image* handle = TheSkinResources().BoxFrame();
+    DC* frame = host_->FrameBufferDC();
+    if (handle && frame) {
+        const RECT back = host_->BackBufferRect();
+        gdip::Graphics graphics(frame);
+        graphics.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
+        graphics.DrawImage(handle, gdip::Rect(square.left - back.left, square.top - back.top, 20, 20));
+    }
+    RECT logical = square;
+    const POINT origin = host_->SheetOrigin();
+    OffsetRect(logical, -origin.x, -origin.y);
+    RECT device = host_->LogicalToDeviceRect(logical);
+    InflateRect(device, 10, 10);
+    host_->InvalidateView(device, true);
+    return 0;
+}

@@ -1,0 +1,190 @@
+// The horizontal text box: characters run left to right in lines that wrap downwards. The box
+// widens with its text until the text reaches its bitmap's width, is fixed from then on and
+// wraps; it grows downwards without limit. Cells are laid out once and then only where an edit
+// changed them: an edit lays out the changed cells fully and the rest incrementally, stopping
+// at the next break when the text below did not move and moving the pixels below as a block
+// when it did.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "text/WordsBase.h"
+
+class CWords : public CWordsBase {
+public:
+    // Margins of the text area, in box coordinates.
+    static constexpr int32_t kMarginLeft = 10;
+    static constexpr int32_t kMarginTop = 8;
+    static constexpr int32_t kMarginRight = 12;
+    static constexpr int32_t kMarginBottom = 16;
+    // Bitmaps grow in these steps.
+    static constexpr int32_t kHeightStep = 200;
+    static constexpr int32_t kWidthStep = 400;
+    static constexpr int32_t kNewBitmapWidth = 800;
+
+    // A new box for typing at a press point (sheet coordinates): the caret stands exactly at the
+    // point. It shows the overlay over itself and makes no run; the text layer adds one.
+    CWords(WordsFormat format, BoxHost* host, int32_t pressX, int32_t pressY);
+    // A loaded box; the reader appends its runs and renders them.
+    CWords(const BoxDescriptor& descriptor, BoxHost* host);
+    ~CWords() override;
+
+    BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) override;
+    int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) override;
+    int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) override;
+    int ClearSelection(BoxOverlay* overlay) override;
+    int InsertString(const WString& text) override;
+    int SetString(const WString& text) override;
+    int BeginRunWithFormat(WordsFormat format) override;
+    int Backspace() override;
+    int DeleteForward() override;
+    int DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell) override;
+    int ResetToEmpty(WordsFormat format) override;
+    int InsertRuns(std::vector<WordsRun*>& runs) override;
+    int SetRuns(std::vector<WordsRun*>& runs) override;
+    int SplitRunAtCaret() override;
+    int HitZone(int32_t x, int32_t y) override;
+    int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) override;
+    int CaretLeft(BoxOverlay* overlay, bool collapse) override;
+    int CaretRight(BoxOverlay* overlay, bool collapse) override;
+    int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics) override;
+    int InsertCodes(const int32_t* codes, int32_t count) override;
+    int InsertCodesInside(const int32_t* codes, int32_t count) override;
+    int InsertCodesAfterFormat(const int32_t* codes, int32_t count) override;
+    int ApplyFormatToSelection(WordsFormat format) override;
+    int DrawMoveHandle() override;
+
+    // The run list itself (the text file reader appends loaded runs to it).
+    std::vector<WordsRun*>& GetRuns() { return runs_; }
+
+    // The incremental-layout state, one for all horizontal boxes (user-interface thread only),
+    // valid from a relayout until the edit that ran it has finished with it.
+    struct IncrementalState {
+        uint8_t shiftMode = 0;      // the pass has laid out its first break
+        int32_t delta = 0;          // how far the text after that break moved down
+        int32_t oldNextLineY = 0;   // where the line after that break started before
+        int32_t breakRun = -1;
+        int32_t breakCell = -1;
+    };
+    static IncrementalState& LayoutState();
+
+    // ---- Layout (shared by every edit of the box) ----
+    // Full pass over cells first..last of a run from the pen and line height, which it updates.
+    int LayoutRunPart(int32_t& lineHeight, POINT& pen, int32_t runIndex, bool& grew, int32_t firstCell,
+                      int32_t lastCell);
+    int LayoutRuns(int32_t count, int32_t& lineHeight, POINT& pen, int32_t firstRun, bool& grew);
+    int LayoutAll(int32_t& lineHeight, POINT& pen, bool& grew);
+    // Incremental pass from a position to the first break (and only shifting after it); the pen
+    // and line height are the caller's copies. The result is in LayoutState().
+    int RelayoutFrom(int32_t lineHeight, int32_t runIndex, int32_t penX, int32_t penY, int32_t firstCell,
+                     bool& grew);
+    // One run of it: 0 when the pass stopped here (the text below did not move), else -1.
+    int RelayoutRunPart(int32_t& lineHeight, int32_t runIndex, POINT& pen, int32_t firstCell, bool& grew);
+    // Line-height write-back over the earlier cells of the line at lineY.
+    void RaiseLineHeight(int32_t cellIndex, int32_t runIndex, int32_t height, int32_t lineY);
+    void EqualizeLineHeight(int32_t cellIndex, int32_t runIndex, int32_t height, int32_t lineY);
+
+    // ---- Growth and the bitmap ----
+    // The box height the text needs; the current height when the box has no cell.
+    int32_t TextBoxHeight() const;
+    // 0 when the height changed (changed: the bitmap was made again), -1 when it is unchanged,
+    // -2 when the bigger bitmap could not be had (nothing changed).
+    int FitHeightToText(bool& changed);
+    // 0 made again, -1 unchanged, -2 refused (nothing changed).
+    int SetBitmapHeight(int32_t height);
+    int SetBitmapWidth(int32_t width);
+    void ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t lineHeight);
+    // Moves the pixels below the edited line by the incremental delta: 0, or -2 when the bitmap
+    // could not be made again (nothing changed).
+    int ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& changed);
+
+    // ---- Positions ----
+    int32_t LineHeightAt(int32_t cellIndex, int32_t runIndex) const;
+    int32_t LineHeightBefore(int32_t runIndex, int32_t cellIndex) const;
+    int CaretPointOfCell(const WordCell* cell, POINT& point, const WordsRun* run) const;
+    void PointAfterCell(int32_t cellIndex, int32_t runIndex, POINT& point) const;
+    int PenAtPosition(int32_t runIndex, int32_t cellIndex, POINT& pen, int32_t& lineHeight) const;
+    // The cell under a point (box coordinates), caret flags untouched.
+    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex);
+    // Caret from a point in box coordinates.
+    int PlaceCaret(POINT point);
+
+    // ---- Selection ----
+    void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell,
+                       bool mark, bool quiet);
+    void PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell);
+    int CollapseSelectionLeft(BoxOverlay* overlay);
+    int CollapseSelectionRight(BoxOverlay* overlay);
+
+    int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area);
+
+    // ---- The local edit update that ends every edit ----
+    struct LocalEdit {
+        POINT p0{};          // pen and line height at the edit point before the edit
+        int32_t h0 = 0;
+        // Cells laid out again with the full pass, inclusive; fullFirstRun < 0 for none.
+        int32_t fullFirstRun = -1, fullFirstCell = 0, fullLastRun = -1, fullLastCell = -1;
+        // Where the incremental pass starts; relayRun < 0 when the edit reaches the end.
+        int32_t relayRun = -1, relayCell = 0;
+        // First changed position: rendering starts here.
+        int32_t firstRun = 0, firstCell = 0;
+        bool blankAfterPen = false;   // appending: the bitmap after the pen is blank already
+        int overlayType = 2;          // 2 insertion, 1 deletion and format changes
+        // Handed back.
+        POINT pen{};
+        int32_t lineHeight = 0;
+        bool bitmapRemade = false;
+        int32_t repaintBottom = 0;
+    };
+    // Lays out, clears, moves and renders (steps that can fail come first): 0, or -1 when the
+    // bitmap could not be had; the caller then takes its edit back.
+    int RelayoutForEdit(LocalEdit& edit);
+    // Shows the overlay again when the box changed size, repaints it and moves its caret.
+    void FinishEdit(const LocalEdit& edit, bool recreateCaret);
+
+protected:
+    int32_t TextRight() const { return BoxWidth() - kMarginRight; }
+    int32_t TextBottom() const { return BoxHeight() - kMarginBottom; }
+    bool InTextArea(POINT p) const;
+    int32_t WrapEdge() const;
+    WordCell* CellAt(int32_t runIndex, int32_t cellIndex) const { return runs_[size_t(runIndex)]->cells[size_t(cellIndex)]; }
+    int32_t Spacing(int32_t runIndex) const { return runs_[size_t(runIndex)]->Format().spacing; }
+    int32_t LineWord(int32_t runIndex) const { return runs_[size_t(runIndex)]->Format().lineWord; }
+    bool LastCell(int32_t& runIndex, int32_t& cellIndex) const;
+    bool PrevPosition(int32_t& runIndex, int32_t& cellIndex) const;
+    bool NextPosition(int32_t& runIndex, int32_t& cellIndex) const;
+    bool FirstCellFrom(int32_t& runIndex, int32_t& cellIndex) const;
+    void SetCurrent(int32_t runIndex, int32_t cellIndex);
+
+    void PlaceCell(int32_t runIndex, int32_t cellIndex, bool first, int32_t& lineHeight, POINT& pen, bool& grew);
+    void LineHeightRule(int32_t runIndex, int32_t cellIndex, int32_t& lineHeight, int32_t lineY);
+
+    int ClassifyRun(int32_t runIndex, POINT p) const;
+    int FindRunAtPoint(POINT p) const;
+    int FindCellInRun(int32_t runIndex, POINT p, bool setFlags);
+    int SnapToLineEdge(int32_t runIndex, int32_t middle, POINT p, bool right, bool setFlags);
+    int AnswerCell(int32_t runIndex, int32_t cellIndex, POINT p, bool setFlags);
+    int PlaceCaretInEmptyBox();
+    void AfterCaretMove(int32_t oldRun, POINT oldCaret);
+    int MoveLeftFromAfter();
+
+    // Cells for codes (line feeds and values outside one UTF-16 unit are skipped); typed breaks
+    // take the current line height.
+    std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const int32_t* codes, int32_t count,
+                                                     bool typedBreaks) const;
+    std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const WString& text) const;
+    // Puts new cells into a run at an index and records them in the edit.
+    void InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells);
+    // A tail run carrying the cells of the current run from an index on, inserted after it.
+    void SplitCurrentRunAt(EditTxn& txn, int32_t fromCell);
+    void InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run);
+    // A box made by typing keeps one empty run until its first text arrives; pasted content
+    // replaces it.
+    bool DropLoneEmptyRun(EditTxn& txn);
+
+    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending);
+    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
+    int CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at);
+};

@@ -1,0 +1,490 @@
+#include "text/WordsBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/SkinResources.h"
+#include "common/Utilities.h"
+#include "text/GlyphSource.h"
+#include "text/RunHelpers.h"
+
+int CompareFormats(const WordsFormat& a, const WordsFormat& b)
+{
+    const LOGFONTW& fa = a.font;
+    const LOGFONTW& fb = b.font;
+    if (fa.lfWidth != fb.lfWidth || fa.lfEscapement != fb.lfEscapement || fa.lfOrientation != fb.lfOrientation ||
+        fa.lfWeight != fb.lfWeight)
+        return -1;
+    if (fa.lfItalic != fb.lfItalic || fa.lfUnderline != fb.lfUnderline || fa.lfStrikeOut != fb.lfStrikeOut ||
+        fa.lfCharSet != fb.lfCharSet || fa.lfOutPrecision != fb.lfOutPrecision ||
+        fa.lfClipPrecision != fb.lfClipPrecision || fa.lfQuality != fb.lfQuality ||
+        fa.lfPitchAndFamily != fb.lfPitchAndFamily)
+        return -1;
+    for (int i = 0; i < LF_FACESIZE; ++i) {
+        if (fa.lfFaceName[i] != fb.lfFaceName[i]) return -1;
+        if (fa.lfFaceName[i] == 0) break;
+    }
+    if (a.colour != b.colour || a.spacing != b.spacing || a.lineWord != b.lineWord || a.direction != b.direction ||
+        a.tag != b.tag || a.flags != b.flags)
+        return -1;
+    return 0;
+}
+
+// ---- Construction ------------------------------------------------------------------------------
+
+CWordsBase::CWordsBase(int32_t kind, BoxHost* host) : kind_(kind), host_(host) {}
+
+CWordsBase::~CWordsBase()
+{
+    SettlePending();
+    ClearContent();
+}
+
+MemoryDC& CWordsBase::GetMemDC() { return memDC_; }
+
+// ---- Runs --------------------------------------------------------------------------------------
+
+int CWordsBase::AddRun(WordsFormat format, int32_t startX, int32_t startY)
+{
+    SettlePending();
+    auto run = std::make_unique<WordsRun>();
+    run->rec.startX = startX;
+    run->rec.startY = startY;
+    run->rec.format = format;
+    runs_.push_back(run.release());
+    curRunIndex_ = int32_t(runs_.size()) - 1;
+    curRun_ = runs_.back();
+    curCell_ = nullptr;
+    curCellIndex_ = -1;
+    return 0;
+}
+
+void CWordsBase::ClearContent()
+{
+    SettlePending();
+    FreeRunList(runs_);
+    // The caret's run and cell are gone with them.
+    curRun_ = nullptr;
+    curCell_ = nullptr;
+    bitmap_.reset();
+}
+
+void CWordsBase::StoreRunCounts()
+{
+    for (WordsRun* run : runs_) run->rec.cellCount = run->CellCount();
+}
+
+int32_t CWordsBase::CountBetween(int32_t runA, int32_t cellA, int32_t runB, int32_t cellB) const
+{
+    if (runA == runB) return cellB - cellA;
+    const bool backwards = runB < runA;
+    const int32_t r1 = backwards ? runB : runA, c1 = backwards ? cellB : cellA;
+    const int32_t r2 = backwards ? runA : runB, c2 = backwards ? cellA : cellB;
+    int32_t n = 0;
+    for (int32_t r = std::max(r1, int32_t(0)); r < r2 && r < int32_t(runs_.size()); ++r) n += runs_[size_t(r)]->CellCount();
+    n = n - c1 + c2;
+    return backwards ? -n : n;
+}
+
+int CWordsBase::DeleteSelection()
+{
+    if (!HasSelection()) return -1;
+    int result;
+    if (selCount_ < 0)
+        result = DeleteRange(selRunIndex_, selCellIndex_, curRunIndex_, curCellIndex_);
+    else
+        result = DeleteRange(curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_);
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    selCount_ = 0;
+    return result;
+}
+
+// ---- Pending edits ---------------------------------------------------------------------------------
+
+void CWordsBase::SettlePending()
+{
+    // A preparing operation whose completion never came is taken back: its empty run or its split
+    // would otherwise stay behind without a caret in it.
+    std::unique_ptr<EditTxn> txn = std::move(pending_);
+    pendingKind_ = kPendingNone;
+    if (txn) txn->Rollback();
+}
+
+std::unique_ptr<CWordsBase::EditTxn> CWordsBase::TakePending(PendingKind kind)
+{
+    if (pendingKind_ != kind) {
+        SettlePending();
+        return nullptr;
+    }
+    pendingKind_ = kPendingNone;
+    return std::move(pending_);
+}
+
+void CWordsBase::KeepPending(std::unique_ptr<EditTxn> txn, PendingKind kind)
+{
+    txn->Detach();
+    pending_ = std::move(txn);
+    pendingKind_ = kind;
+}
+
+// ---- Cell flags ------------------------------------------------------------------------------------
+
+void CWordsBase::SetCellFlags(WordCell* cell, uint16_t flags)
+{
+    if (!cell || cell->flags == flags) return;
+    if (txn_) txn_->FlagsChanging(cell);
+    cell->flags = flags;
+}
+
+void CWordsBase::ClearCaretFlags(WordCell* cell)
+{
+    if (cell) SetCellFlags(cell, uint16_t(cell->flags & ~kCellCaretFlags));
+}
+
+// ---- The edit record ----------------------------------------------------------------------------
+
+CWordsBase::EditTxn::EditTxn(CWordsBase& box)
+    : box_(box),
+      caretState_(box.caretState_),
+      curRunIndex_(box.curRunIndex_),
+      curCellIndex_(box.curCellIndex_),
+      selRunIndex_(box.selRunIndex_),
+      selCellIndex_(box.selCellIndex_),
+      selCount_(box.selCount_),
+      curRun_(box.curRun_),
+      curCell_(box.curCell_),
+      caret_(box.caret_),
+      pen_(box.pen_),
+      prevBoxRect_(box.prevBoxRect_),
+      boxRect_(box.boxRect_),
+      bitmapRect_(box.bitmapRect_),
+      lineHeight_(box.lineHeight_),
+      fixed_(box.fixed_)
+{
+    // Room for the structural records of any one edit, so that recording one never fails after
+    // the change it records has been made.
+    changes_.reserve(8);
+    Attach();
+}
+
+CWordsBase::EditTxn::~EditTxn()
+{
+    if (open_) Rollback();
+}
+
+void CWordsBase::EditTxn::CellsInserted(WordsRun* run, int32_t index, int32_t count)
+{
+    changes_.push_back({Step::CellsInserted, run, nullptr, nullptr, index, count});
+}
+
+void CWordsBase::EditTxn::RunInserted(int32_t index)
+{
+    changes_.push_back({Step::RunInserted, nullptr, nullptr, nullptr, index, 0});
+}
+
+void CWordsBase::EditTxn::RunWithCellsInserted(int32_t index)
+{
+    changes_.push_back({Step::RunWithCellsInserted, nullptr, nullptr, nullptr, index, 0});
+}
+
+void CWordsBase::EditTxn::RunRemoved(int32_t index, WordsRun* run)
+{
+    changes_.push_back({Step::RunRemoved, run, nullptr, nullptr, index, 0});
+}
+
+void CWordsBase::EditTxn::CellsSplitOff(WordsRun* from, WordsRun* to)
+{
+    changes_.push_back({Step::CellsSplitOff, from, to, nullptr, 0, 0});
+}
+
+void CWordsBase::EditTxn::FlagsChanging(WordCell* cell)
+{
+    flags_.push_back({cell, 0, 0, 0, 0, 0, cell->flags});
+}
+
+void CWordsBase::EditTxn::GeometryChanging(WordCell* cell)
+{
+    geometry_.push_back({cell, cell->x, cell->y, cell->width, cell->height, cell->lineHeight, 0});
+}
+
+void CWordsBase::EditTxn::Commit()
+{
+    if (!open_) return;
+    open_ = false;
+    Detach();
+    for (Change& c : changes_) {
+        if (c.step == Step::RunRemoved) DeleteRunCells(c.run, 0, c.run->CellCount() - 1);
+    }
+    changes_.clear();
+    geometry_.clear();
+    flags_.clear();
+}
+
+void CWordsBase::EditTxn::Rollback()
+{
+    if (!open_) return;
+    open_ = false;
+    Detach();
+    // Cell values first, while every cell they name still exists; then the structure, newest first.
+    for (auto it = geometry_.rbegin(); it != geometry_.rend(); ++it) {
+        it->cell->x = it->x;
+        it->cell->y = it->y;
+        it->cell->width = it->width;
+        it->cell->height = it->height;
+        it->cell->lineHeight = it->lineHeight;
+    }
+    for (auto it = flags_.rbegin(); it != flags_.rend(); ++it) it->cell->flags = it->flags;
+    std::vector<WordsRun*>& runs = box_.runs_;
+    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+        switch (it->step) {
+        case Step::CellsInserted: {
+            auto first = it->run->cells.begin() + it->index;
+            for (auto c = first; c != first + it->count; ++c) delete *c;
+            it->run->cells.erase(first, first + it->count);
+            break;
+        }
+        case Step::RunInserted: {
+            WordsRun* run = runs[size_t(it->index)];
+            runs.erase(runs.begin() + it->index);
+            FreeRun(run);
+            break;
+        }
+        case Step::RunWithCellsInserted: {
+            WordsRun* run = runs[size_t(it->index)];
+            runs.erase(runs.begin() + it->index);
+            DeleteRunCells(run, 0, run->CellCount() - 1);
+            break;
+        }
+        case Step::RunRemoved:
+            // The list held this run before, so its storage has room for it again.
+            runs.insert(runs.begin() + it->index, it->run);
+            break;
+        case Step::CellsSplitOff:
+            it->run->cells.insert(it->run->cells.end(), it->other->cells.begin(), it->other->cells.end());
+            it->other->cells.clear();
+            break;
+        }
+    }
+    changes_.clear();
+    geometry_.clear();
+    flags_.clear();
+    box_.caretState_ = caretState_;
+    box_.curRunIndex_ = curRunIndex_;
+    box_.curCellIndex_ = curCellIndex_;
+    box_.selRunIndex_ = selRunIndex_;
+    box_.selCellIndex_ = selCellIndex_;
+    box_.selCount_ = selCount_;
+    box_.curRun_ = curRun_;
+    box_.curCell_ = curCell_;
+    box_.caret_ = caret_;
+    box_.pen_ = pen_;
+    box_.prevBoxRect_ = prevBoxRect_;
+    box_.boxRect_ = boxRect_;
+    box_.bitmapRect_ = bitmapRect_;
+    box_.lineHeight_ = lineHeight_;
+    box_.fixed_ = fixed_;
+}
+
+// ---- Bitmap ------------------------------------------------------------------------------------
+
+namespace {
+int64_t g_bitmapLimit = CWordsBase::kMaxBitmapBytes;
+}
+
+void CWordsBase::SetBitmapLimitForTest(int64_t bytes) { g_bitmapLimit = bytes > 0 ? bytes : kMaxBitmapBytes; }
+
+std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) * 4 > g_bitmapLimit) return nullptr;
+    std::unique_ptr<gdip::Bitmap> bitmap;
+    try {
+        bitmap = std::make_unique<gdip::Bitmap>(width, height);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (bitmap->IsNull() || bitmap->GetLastStatus() != gdip::Ok) return nullptr;
+    uint32_t* bits = bitmap->Bits();
+    const int32_t stride = bitmap->Stride();
+    for (int32_t y = 0; y < height; ++y) std::fill(bits + size_t(y) * size_t(stride), bits + size_t(y) * size_t(stride) + width, kBlankPixel);
+    return bitmap;
+}
+
+void CWordsBase::FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour)
+{
+    if (!bitmap_) return;
+    const int32_t w = int32_t(bitmap_->GetWidth()), h = int32_t(bitmap_->GetHeight());
+    left = std::max(left, int32_t(0));
+    top = std::max(top, int32_t(0));
+    right = std::min(right, w);
+    bottom = std::min(bottom, h);
+    if (left >= right || top >= bottom) return;
+    uint32_t* bits = bitmap_->Bits();
+    const size_t stride = size_t(bitmap_->Stride());
+    for (int32_t y = top; y < bottom; ++y) std::fill(bits + size_t(y) * stride + size_t(left), bits + size_t(y) * stride + size_t(right), colour);
+}
+
+// ---- Rendering -----------------------------------------------------------------------------------
+
+const gdip::Font& CWordsBase::FontFor(const LOGFONTW& lf)
+{
+    // Runs of one box mostly share a handful of formats; making a font means resolving a face,
+    // so the last few are kept. User-interface thread only.
+    struct Entry {
+        LOGFONTW lf;
+        std::unique_ptr<gdip::Font> font;
+    };
+    // Never freed: fonts must not outlive the application object that made them.
+    static auto& fonts = *new std::vector<Entry>;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        if (std::memcmp(&fonts[i].lf, &lf, sizeof lf) != 0) continue;
+        if (i > 0) std::swap(fonts[0], fonts[i]);
+        return *fonts[0].font;
+    }
+    if (fonts.size() >= 16) fonts.pop_back();
+    fonts.insert(fonts.begin(), Entry{lf, std::make_unique<gdip::Font>(lf)});
+    return *fonts[0].font;
+}
+
+int CWordsBase::PaintRunCells(gdip::Graphics& graphics, WordsRun& run, int32_t first, int32_t last, bool lightRule,
+                              int32_t dx, int32_t dy, const RECT* clip)
+{
+    first = std::max(first, int32_t(0));
+    last = std::min(last, run.CellCount() - 1);
+    if (first > last) return 0;
+    const WordsFormat& format = run.Format();
+    const gdip::Font& font = FontFor(format.font);
+    ARGB colour = format.colour;
+    if (lightRule && (format.flags & kFormatLightColour)) colour = (colour & 0xFF000000u) | 0x00D2D2D2u;
+    const gdip::SolidBrush brush(colour);
+    graphics.SetTextRenderingHint(gdip::TextRenderingHintAntiAlias);
+    GlyphSource& glyphs = CurrentGlyphSource();
+    for (int32_t i = first; i <= last; ++i) {
+        WordCell* cell = run.cells[size_t(i)];
+        if (cell->IsBreak()) continue;
+        const int32_t left = cell->x + dx, top = cell->y + dy;
+        const int32_t right = left + cell->width, bottom = top + cell->height;
+        if (clip) {
+            if (top > clip->bottom) return -1;
+            if (bottom < 0 || right < 0 || left > clip->right) continue;
+        }
+        if (cell->kind == kCellGlyph && glyphs.DrawGlyph(run, *cell, graphics, left, top, right, bottom) == 0)
+            continue;
+        DrawTextGdiPlus(WString(1, char16_t(cell->code)), &graphics, &font, &brush, float(left - 3), float(top));
+    }
+    return 0;
+}
+
+int CWordsBase::RenderRunCells(int32_t runIndex, int32_t firstCell)
+{
+    if (!bitmap_ || runIndex < 0 || runIndex >= int32_t(runs_.size())) return 0;
+    gdip::Graphics graphics(bitmap_.get());
+    WordsRun* run = runs_[size_t(runIndex)];
+    PaintRunCells(graphics, *run, firstCell, run->CellCount() - 1, true, 0, 0, nullptr);
+    return 0;
+}
+
+int CWordsBase::RenderFrom(int32_t cellIndex, int32_t runIndex)
+{
+    if (!bitmap_ || runIndex < 0) return 0;
+    gdip::Graphics graphics(bitmap_.get());
+    for (int32_t r = runIndex; r < int32_t(runs_.size()); ++r) {
+        WordsRun* run = runs_[size_t(r)];
+        const int32_t first = r == runIndex ? cellIndex : 0;
+        if (first < run->CellCount()) PaintRunCells(graphics, *run, first, run->CellCount() - 1, true, 0, 0, nullptr);
+    }
+    return 0;
+}
+
+int CWordsBase::RenderRunRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell)
+{
+    if (!bitmap_ || firstRun < 0) return 0;
+    gdip::Graphics graphics(bitmap_.get());
+    lastRun = std::min(lastRun, int32_t(runs_.size()) - 1);
+    for (int32_t r = firstRun; r <= lastRun; ++r) {
+        WordsRun* run = runs_[size_t(r)];
+        const int32_t first = r == firstRun ? firstCell : 0;
+        const int32_t last = r == lastRun ? std::min(lastCell, run->CellCount() - 1) : run->CellCount() - 1;
+        PaintRunCells(graphics, *run, first, last, true, 0, 0, nullptr);
+    }
+    return 0;
+}
+
+// ---- Drawing onto the sheet -------------------------------------------------------------------------
+
+int CWordsBase::DrawBitmap(gdip::Graphics& graphics, int32_t originX, int32_t originY)
+{
+    if (!bitmap_) return 0;
+    const int32_t w = std::min(BoxWidth(), int32_t(bitmap_->GetWidth()));
+    const int32_t h = std::min(BoxHeight(), int32_t(bitmap_->GetHeight()));
+    if (w <= 0 || h <= 0) return 0;
+    graphics.DrawImage(bitmap_.get(), gdip::Rect(boxRect_.left - originX, boxRect_.top - originY, w, h), 0, 0, w, h,
+                       gdip::UnitPixel);
+    return 0;
+}
+
+namespace {
+RECT HandleSquare(int32_t kind, const RECT& box)
+{
+    if (kind == kBoxKindVertical) return RECT{box.left, box.top - 20, box.left + 20, box.top};
+    return RECT{box.left - 20, box.top, box.left, box.top + 20};
+}
+}   // namespace
+
+int CWordsBase::DrawFrameAndHandle(gdip::Graphics& graphics, bool noFrame, int32_t originX, int32_t originY)
+{
+    graphics.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
+    if (!noFrame) {
+        const gdip::Pen pen(0xFF000000, 1.0f);
+        graphics.DrawRectangle(&pen, boxRect_.left - originX, boxRect_.top - originY, BoxWidth(), BoxHeight());
+    }
+    if (const gdip::Image* handle = TheSkinResources().BoxFrame()) {
+        const RECT sq = HandleSquare(kind_, boxRect_);
+        graphics.DrawImage(handle, gdip::Rect(sq.left - originX, sq.top - originY, 20, 20));
+    }
+    return 0;
+}
+
+int CWordsBase::ShowInOverlay()
+{
+    if (host_) host_->ShowOverlayForBox(0, this, boxRect_, bitmap_.get(), bitmapRect_, true);
+    return 0;
+}
+
+int CWordsBase::InvalidateBox()
+{
+    if (!host_) return 0;
+    RECT r = boxRect_;
+    if (kind_ == kBoxKindVertical)
+        InflateRect(r, 10, 25);
+    else
+        InflateRect(r, 25, 10);
+    const POINT origin = host_->SheetOrigin();
+    OffsetRect(r, -origin.x, -origin.y);
+    host_->InvalidateView(host_->LogicalToDeviceRect(r), true);
+    return 0;
+}
+
+int CWordsBase::InvalidateHandle()
+{
+    if (!host_) return 0;
+    RECT r = HandleSquare(kind_, boxRect_);
+    InflateRect(r, 10, 10);
+    const POINT origin = host_->SheetOrigin();
+    OffsetRect(r, -origin.x, -origin.y);
+    host_->InvalidateView(host_->LogicalToDeviceRect(r), true);
+    return 0;
+}
+
+int CWordsBase::MoveBy(int32_t dx, int32_t dy)
+{
+    SettlePending();
+    OffsetRect(boxRect_, dx, dy);
+    OffsetRect(bitmapRect_, dx, dy);
+    return 0;
+}
+
+void CWordsBase::ScrollCaretIntoView()
+{
+    if (host_) host_->ScrollCaretIntoView(caret_, lineHeight_, POINT{boxRect_.left, boxRect_.top}, 0);
+}

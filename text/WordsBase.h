@@ -1,0 +1,264 @@
+// The text box interface the text layer, the edit overlay and the text file drive, and what both
+// box kinds share: the run list, the caret and selection, the box bitmap the runs are rendered
+// into once, and drawing that bitmap onto the sheet.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/TextRecords.h"
+#include "platform/Gdi.h"
+#include "platform/Graphics.h"
+#include "platform/Text.h"
+#include "platform/Types.h"
+#include "text/BoxDescriptor.h"
+#include "text/BoxHost.h"
+
+// Where the caret of a box stands, and so what typed codes do (appended in 0, 2 and 5, inserted
+// at the caret in 1, 3 and 4, refused in 6).
+enum CaretState : int32_t {
+    kCaretEmpty = 0,          // a new box without a cell; caret at the start of the text area
+    kCaretInside = 1,         // inside the text, after typing or a key move
+    kCaretAtEnd = 2,          // after the last cell, after typing or a key move
+    kCaretAtStart = 3,        // before the first cell
+    kCaretInsideClick = 4,    // inside the text, after a click
+    kCaretAtEndClick = 5,     // after the last cell, after a click
+    kCaretNone = 6,           // no caret
+};
+
+// Box kinds.
+constexpr int32_t kBoxKindHorizontal = 0;
+constexpr int32_t kBoxKindVertical = 1;
+
+// Hit zones.
+constexpr int kZoneNone = 0;
+constexpr int kZoneRightEdge = 4;
+constexpr int kZoneBottomEdge = 6;
+constexpr int kZoneMoveHandle = 10;
+constexpr int kZoneInside = 11;
+
+// The selection highlight, filled over a cell's step and line height.
+constexpr ARGB kSelectionColour = 0x6494B6E1;
+// Where nothing is drawn the box bitmap is fully transparent white.
+constexpr ARGB kBlankPixel = 0x00FFFFFF;
+
+// 0 when two formats agree in everything but lfHeight and the reserved fields, else -1.
+int CompareFormats(const WordsFormat& a, const WordsFormat& b);
+
+class CWordsBase {
+public:
+    virtual ~CWordsBase();
+    CWordsBase(const CWordsBase&) = delete;
+    CWordsBase& operator=(const CWordsBase&) = delete;
+
+    // ---- The operations every box implements, in table order. Results: 0 done, -1 nothing
+    // done; deleting operations return 1 when the box has become empty. ----
+    virtual BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) = 0;
+    // Point in sheet coordinates when sheetPoint is set, else in box coordinates.
+    virtual int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) = 0;
+    virtual int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) = 0;
+    virtual int ClearSelection(BoxOverlay* overlay) = 0;
+    virtual int InsertString(const WString& text) = 0;
+    virtual int SetString(const WString& text) = 0;
+    virtual int BeginRunWithFormat(WordsFormat format) = 0;
+    virtual int Backspace() = 0;
+    virtual int DeleteForward() = 0;
+    virtual int DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell) = 0;
+    virtual int ResetToEmpty(WordsFormat format) = 0;
+    // The given runs are copied; the caller keeps and frees them.
+    virtual int InsertRuns(std::vector<WordsRun*>& runs) = 0;
+    virtual int SetRuns(std::vector<WordsRun*>& runs) = 0;
+    virtual int SplitRunAtCaret() = 0;
+    // Sheet coordinates.
+    virtual int HitZone(int32_t x, int32_t y) = 0;
+    virtual int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) = 0;
+    virtual MemoryDC& GetMemDC();
+    virtual int CaretLeft(BoxOverlay* overlay, bool collapse) = 0;
+    virtual int CaretRight(BoxOverlay* overlay, bool collapse) = 0;
+    // Draws the box anew from its runs onto a surface whose origin is the area's top-left corner.
+    virtual int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               gdip::Graphics& graphics) = 0;
+    // UTF-16 codes (13 is a break); the count is taken as 8 bits.
+    virtual int InsertCodes(const int32_t* codes, int32_t count) = 0;
+    virtual int InsertCodesInside(const int32_t* codes, int32_t count) = 0;
+    virtual int InsertCodesAfterFormat(const int32_t* codes, int32_t count) = 0;
+    virtual int ApplyFormatToSelection(WordsFormat format) = 0;
+    virtual int DrawMoveHandle() = 0;
+
+    // ---- Shared operations ----
+    // Appends a new run of that format (start point in sheet coordinates) and makes it current.
+    int AddRun(WordsFormat format, int32_t startX, int32_t startY);
+    // Frees every cell and run and the bitmap; rectangles, caret and selection stay.
+    void ClearContent();
+    // The bitmap's box-sized top-left part at (box left - originX, box top - originY).
+    int DrawBitmap(gdip::Graphics& graphics, int32_t originX, int32_t originY);
+    int DrawFrameAndHandle(gdip::Graphics& graphics, bool noFrame, int32_t originX, int32_t originY);
+    int ShowInOverlay();
+    int InvalidateBox();
+    int InvalidateHandle();
+    int MoveBy(int32_t dx, int32_t dy);
+    // Rendering cells into the bitmap (nothing is cleared first).
+    int RenderFrom(int32_t cellIndex, int32_t runIndex);
+    int RenderRunCells(int32_t runIndex, int32_t firstCell);
+    int RenderRunRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell);
+    // Signed number of cells from position A to position B.
+    int32_t CountBetween(int32_t runA, int32_t cellA, int32_t runB, int32_t cellB) const;
+    // Deletes the selected cells through DeleteRange; -1 without a selection.
+    int DeleteSelection();
+    // Writes each run's cell count into its record, before the records are written out.
+    void StoreRunCounts();
+
+    // ---- What the text layer, the overlay and the text file read ----
+    int32_t Kind() const { return kind_; }
+    int32_t GetCaretState() const { return caretState_; }
+    void SetCaretState(int32_t state) { caretState_ = state; }
+    bool IsSelected() const { return selected_ != 0; }
+    void SetSelected(bool selected) { selected_ = selected ? 1 : 0; }
+    POINT CaretPoint() const { return caret_; }
+    POINT Pen() const { return pen_; }
+    int32_t LineHeight() const { return lineHeight_; }
+    bool IsFixed() const { return fixed_ != 0; }
+    const RECT& BoxRect() const { return boxRect_; }
+    const RECT& BitmapRect() const { return bitmapRect_; }
+    const RECT& PrevBoxRect() const { return prevBoxRect_; }
+    int32_t BoxWidth() const { return boxRect_.right - boxRect_.left; }
+    int32_t BoxHeight() const { return boxRect_.bottom - boxRect_.top; }
+    gdip::Bitmap* Bitmap() const { return bitmap_.get(); }
+    const std::vector<WordsRun*>& Runs() const { return runs_; }
+    WordsRun* CurrentRun() const { return curRun_; }
+    WordCell* CurrentCell() const { return curCell_; }
+    int32_t CurrentRunIndex() const { return curRunIndex_; }
+    int32_t CurrentCellIndex() const { return curCellIndex_; }
+    int32_t SelectionRunIndex() const { return selRunIndex_; }
+    int32_t SelectionCellIndex() const { return selCellIndex_; }
+    int32_t SelectionCount() const { return selCount_; }
+    bool HasSelection() const { return selRunIndex_ >= 0 && selCellIndex_ >= 0; }
+    BoxHost* Host() const { return host_; }
+
+    // The largest box bitmap a box makes; a bigger one counts as an allocation that failed
+    // (on a system that overcommits memory, a huge allocation rarely fails; touching it would).
+    static constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
+    // Lets a test use a smaller limit; 0 restores the normal one.
+    static void SetBitmapLimitForTest(int64_t bytes);
+
+protected:
+    CWordsBase(int32_t kind, BoxHost* host);
+
+    // An undo record of one editing operation. Everything an edit changes in the run list, the
+    // cells and the box's own fields is recorded as it happens, so that an edit that cannot be
+    // finished (its bitmap could not be had) is taken back exactly and the box is left as it was.
+    // The bitmap is replaced only at the last step that can fail, so it needs no record.
+    class EditTxn {
+    public:
+        explicit EditTxn(CWordsBase& box);
+        ~EditTxn();   // takes the edit back unless it was committed
+        EditTxn(const EditTxn&) = delete;
+        EditTxn& operator=(const EditTxn&) = delete;
+
+        void Commit();
+        void Rollback();
+        // Records, each made right after the change it describes.
+        void CellsInserted(WordsRun* run, int32_t index, int32_t count);   // new cells, freed on rollback
+        void RunInserted(int32_t index);              // a new run; its cells are recorded on their own
+        void RunWithCellsInserted(int32_t index);     // a new run with new cells of its own
+        void RunRemoved(int32_t index, WordsRun* run);   // taken out of the list; freed on commit
+        void CellsSplitOff(WordsRun* from, WordsRun* to);   // to's cells came off the end of from
+        // Made before the change.
+        void FlagsChanging(WordCell* cell);
+        void GeometryChanging(WordCell* cell);
+        // While attached, the box's layout records every geometry change here.
+        void Attach() { box_.txn_ = this; }
+        void Detach() { if (box_.txn_ == this) box_.txn_ = nullptr; }
+
+    private:
+        enum class Step { CellsInserted, RunInserted, RunWithCellsInserted, RunRemoved, CellsSplitOff };
+        struct Change {
+            Step step;
+            WordsRun* run;
+            WordsRun* other;
+            WordCell* cell;
+            int32_t index;
+            int32_t count;
+        };
+        struct Geometry {
+            WordCell* cell;
+            int32_t x, y;
+            uint16_t width, height, lineHeight, flags;
+        };
+        CWordsBase& box_;
+        bool open_ = true;
+        std::vector<Change> changes_;
+        std::vector<Geometry> geometry_;
+        std::vector<Geometry> flags_;
+        // The box's own fields as they were.
+        int32_t caretState_, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, selCount_;
+        WordsRun* curRun_;
+        WordCell* curCell_;
+        POINT caret_, pen_;
+        RECT prevBoxRect_, boxRect_, bitmapRect_;
+        int32_t lineHeight_;
+        uint8_t fixed_;
+    };
+
+    // An edit that a preparing operation began and the operation that completes it goes on with
+    // (a run begun with a format and the codes typed into it; a split at the caret and the runs
+    // pasted into it), so that the pair is taken back together.
+    enum PendingKind { kPendingNone = 0, kPendingBegunRun = 1, kPendingSplit = 2 };
+    // Ends a pending edit that no completing operation took over (it stays as it is).
+    void SettlePending();
+    // Hands over the pending edit of that kind, or null.
+    std::unique_ptr<EditTxn> TakePending(PendingKind kind);
+    void KeepPending(std::unique_ptr<EditTxn> txn, PendingKind kind);
+
+    // Records a cell's geometry before layout changes it (when an edit is being recorded).
+    void Touch(WordCell* cell)
+    {
+        if (txn_) txn_->GeometryChanging(cell);
+    }
+    // Changes a cell's caret and highlight flags, recorded when an edit is being recorded.
+    void SetCellFlags(WordCell* cell, uint16_t flags);
+    void ClearCaretFlags(WordCell* cell);
+
+    // A new blank (0x00FFFFFF) bitmap, or null when it cannot be had or would be too large.
+    static std::unique_ptr<gdip::Bitmap> MakeBlankBitmap(int32_t width, int32_t height);
+    // Fills a rectangle of the bitmap (bitmap coordinates, clipped) with a colour, as copying.
+    void FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour);
+
+    // Draws cells left..right of one run onto a surface at an offset. lightRule selects the light
+    // grey brush for light colours (the box bitmap); clip, when given, is the visible area and
+    // drawing stops at the first cell below it (result -1 then).
+    int PaintRunCells(gdip::Graphics& graphics, WordsRun& run, int32_t first, int32_t last, bool lightRule,
+                      int32_t dx, int32_t dy, const RECT* clip);
+    // A font for a run's description, shared by the runs that use it.
+    static const gdip::Font& FontFor(const LOGFONTW& lf);
+
+    // Caret visibility, asked of the view.
+    void ScrollCaretIntoView();
+
+    int32_t kind_;
+    int32_t caretState_ = kCaretNone;
+    WordsRun* curRun_ = nullptr;
+    WordCell* curCell_ = nullptr;
+    int32_t curRunIndex_ = -1;
+    int32_t curCellIndex_ = -1;
+    int32_t selRunIndex_ = -1;
+    int32_t selCellIndex_ = -1;
+    int32_t selCount_ = 0;
+    POINT caret_{10, 8};
+    uint8_t selected_ = 0;
+    RECT prevBoxRect_;
+    std::vector<WordsRun*> runs_;   // owned, with their cells
+    RECT boxRect_;
+    RECT bitmapRect_;
+    MemoryDC memDC_;
+    std::unique_ptr<gdip::Bitmap> bitmap_;
+    POINT pen_{10, 8};
+    BoxHost* host_;   // the text layer and, through it, the view; not owned
+    int32_t lineHeight_ = 0;
+    uint8_t fixed_ = 0;
+
+    EditTxn* txn_ = nullptr;
+    std::unique_ptr<EditTxn> pending_;
+    PendingKind pendingKind_ = kPendingNone;
+};
