@@ -35,13 +35,13 @@ public:
     virtual const WordsFormat& CurrentFormat() const = 0;
 
     // ---- the sheet view ----
-    // Keeps the caret (box coordinates, of the box whose top-left corner is given in sheet
-    // coordinates) visible.
-    virtual void ScrollCaretIntoView(POINT caret, int32_t lineHeight, POINT boxTopLeft, int mode) = 0;
+    // Keeps the caret (x, y in box coordinates, the caret's line height) of the box with that
+    // rectangle (sheet coordinates) visible.
+    virtual void ScrollCaretIntoView(int32_t x, int32_t y, int32_t lineHeight, const RECT& box, int mode) = 0;
     // The sheet origin: the top-left corner of the sheet extent.
     virtual POINT SheetOrigin() const = 0;
-    // The zoom mapping from logical (sheet minus origin) to device coordinates.
-    virtual RECT LogicalToDeviceRect(const RECT& logical) const = 0;
+    // The zoom mapping from logical (sheet minus origin) to device coordinates, in place.
+    virtual void LogicalToDeviceRect(RECT& rect) const = 0;
     virtual void InvalidateView(const RECT& deviceRect, bool erase) = 0;
     // The view's frame buffer and the sheet rectangle it covers.
     virtual DC* FrameBufferDC() = 0;

@@ -53,7 +53,7 @@ CWords::CWords(WordsFormat format, BoxHost* host, int32_t pressX, int32_t pressY
     pen_ = caret_ = POINT{kMarginLeft, kMarginTop};
     if (host_) {
         host_->ShowOverlayForBox(2, this, boxRect_, bitmap_.get(), bitmapRect_, true);
-        host_->ScrollCaretIntoView(caret_, lineHeight_, POINT{boxRect_.left, boxRect_.top}, 0);
+        host_->ScrollCaretIntoView(caret_.x, caret_.y, lineHeight_, boxRect_, 0);
     }
 }
 
@@ -1083,8 +1083,8 @@ int CWords::DrawMoveHandle()
     RECT logical = square;
     const POINT origin = host_->SheetOrigin();
     OffsetRect(logical, -origin.x, -origin.y);
-    RECT device = host_->LogicalToDeviceRect(logical);
-    InflateRect(device, 10, 10);
-    host_->InvalidateView(device, true);
+    host_->LogicalToDeviceRect(logical);
+    InflateRect(logical, 10, 10);
+    host_->InvalidateView(logical, true);
     return 0;
 }

@@ -461,7 +461,8 @@ int CWordsBase::InvalidateBox()
         InflateRect(r, 25, 10);
     const POINT origin = host_->SheetOrigin();
     OffsetRect(r, -origin.x, -origin.y);
-    host_->InvalidateView(host_->LogicalToDeviceRect(r), true);
+    host_->LogicalToDeviceRect(r);
+    host_->InvalidateView(r, true);
     return 0;
 }
 
@@ -472,7 +473,8 @@ int CWordsBase::InvalidateHandle()
     InflateRect(r, 10, 10);
     const POINT origin = host_->SheetOrigin();
     OffsetRect(r, -origin.x, -origin.y);
-    host_->InvalidateView(host_->LogicalToDeviceRect(r), true);
+    host_->LogicalToDeviceRect(r);
+    host_->InvalidateView(r, true);
     return 0;
 }
 
@@ -486,5 +488,5 @@ int CWordsBase::MoveBy(int32_t dx, int32_t dy)
 
 void CWordsBase::ScrollCaretIntoView()
 {
-    if (host_) host_->ScrollCaretIntoView(caret_, lineHeight_, POINT{boxRect_.left, boxRect_.top}, 0);
+    if (host_) host_->ScrollCaretIntoView(caret_.x, caret_.y, lineHeight_, boxRect_, 0);
 }

@@ -88,12 +88,12 @@ public:
     }
     void InvalidateColumnAndRight(int32_t, int32_t, int32_t, int32_t) override {}
     const WordsFormat& CurrentFormat() const override { return format; }
-    void ScrollCaretIntoView(POINT caret, int32_t lineHeight, POINT, int mode) override
+    void ScrollCaretIntoView(int32_t x, int32_t y, int32_t lineHeight, const RECT&, int mode) override
     {
-        scrolls.push_back({caret.x, caret.y, lineHeight, mode});
+        scrolls.push_back({x, y, lineHeight, mode});
     }
     POINT SheetOrigin() const override { return origin; }
-    RECT LogicalToDeviceRect(const RECT& r) const override { return r; }   // 100 %
+    void LogicalToDeviceRect(RECT&) const override {}   // 100 %
     void InvalidateView(const RECT& r, bool erase) override
     {
         viewRects.push_back(r);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "common/Utilities.h"
 
@@ -43,6 +44,32 @@ public:
         box.GetRuns().push_back(run);
     }
 };
+
+TEST_F(WordsBaseTest, ALoadedBoxGivesBackItsDescriptor)
+{
+    BoxDescriptor d;
+    d.box = RECT{-40, 300, 400, 372};
+    d.bitmapWidth = 1200;
+    d.bitmapHeight = 400;
+    d.flags = kBoxHorizontal | kBoxFixed;
+    CWords box(d, &host);
+    EXPECT_TRUE(box.IsFixed());
+    EXPECT_FALSE(box.IsSelected());
+    EXPECT_EQ(box.GetCaretState(), kCaretNone);
+    EXPECT_EQ(box.CurrentRunIndex(), -1);
+    EXPECT_FALSE(box.HasSelection());
+    EXPECT_EQ(Str(box.BitmapRect()), "(-40,300)-(1160,700)");
+    ASSERT_NE(box.Bitmap(), nullptr);
+    EXPECT_EQ(box.Bitmap()->GetWidth(), 1200u);
+    EXPECT_EQ(Pixel(box, 1199, 399), kBlankPixel);
+    EXPECT_TRUE(host.shown.empty());   // a loaded box does not show the overlay
+    BoxDescriptor back;
+    box.GetDescriptor(back);
+    EXPECT_EQ(std::memcmp(&back, &d, sizeof d), 0);
+    gdip::Bitmap target(10, 10);
+    gdip::Graphics g(&target);
+    EXPECT_EQ(box.DrawToGraphics(0, 0, 10, 10, g), -1);   // no run to draw
+}
 
 TEST_F(WordsBaseTest, CountBetweenFollowsTheOrderOfPositions)
 {
@@ -167,6 +194,11 @@ TEST_F(WordsBaseTest, InvalidationInflatesTheBoxAndFollowsTheSheetOrigin)
     EXPECT_EQ(Str(host.viewRects[0]), "(25,60)-(275,120)");   // (75,90)-(325,150) minus the origin
     EXPECT_TRUE(host.viewErase[0]);
     EXPECT_EQ(Str(host.viewRects[1]), "(20,60)-(60,100)");    // handle (80,100)-(100,120) inflated by 10
+
+    host.viewRects.clear();
+    box->DrawMoveHandle();   // no frame buffer here: only the invalidation shows
+    ASSERT_EQ(host.viewRects.size(), 1u);
+    EXPECT_EQ(Str(host.viewRects[0]), "(20,60)-(60,100)");
 
     box->MoveBy(5, -7);
     EXPECT_EQ(Str(box->BoxRect()), "(105,93)-(305,133)");

@@ -83,6 +83,61 @@ TEST_F(WordsCaretTest, ClicksBeforeInsideAndAfterTheText)
     EXPECT_EQ(Caret(*tall), "5 0:6 (10,68)");   // after the final break: the start of its empty line
 }
 
+TEST_F(WordsCaretTest, EveryCellCanBeClickedAcrossRunsAndWrappedLines)
+{
+    // Six runs of mixed widths, with breaks, wrapped at a 200-pixel edge.
+    auto box = NewBox();
+    measurer.widths = {{u'i', 4}, {u'W', 18}};
+    const std::u16string pieces[] = {u"abWi", u"cdiiW\rx", u"WWWWWWWWWW", u"\r\rq", u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", u"zWWWWWWWWWW"};
+    for (size_t i = 0; i < std::size(pieces); ++i) {
+        const auto codes = Codes(pieces[i]);
+        if (i == 0) {
+            box->InsertCodes(codes.data(), int32_t(codes.size()));
+            continue;
+        }
+        box->BeginRunWithFormat(Format(20 + int32_t(i) * 2));
+        box->InsertCodesAfterFormat(codes.data(), int32_t(codes.size()));
+    }
+    ASSERT_EQ(box->Runs().size(), std::size(pieces));
+    ASSERT_EQ(box->DragEdge(kZoneRightEdge, box->BoxRect().left + 200, 0, &host), 0);
+    int wrapped = 0;
+    const WordCell* previous = nullptr;
+    for (size_t r = 0; r < box->Runs().size(); ++r) {
+        const WordsRun* run = box->Runs()[r];
+        for (size_t c = 0; c < run->cells.size(); ++c) {
+            const WordCell cell = *run->cells[c];
+            if (cell.x == 10 && previous && !previous->IsBreak()) ++wrapped;
+            previous = run->cells[c];
+            const int32_t step = cell.IsBreak() ? 188 - cell.x : cell.width + run->Format().spacing;
+            // Near the left edge the caret goes before the cell, near the right edge after it.
+            EXPECT_EQ(box->PlaceCaretAt(cell.x, cell.y, false), 0);
+            EXPECT_EQ(box->CurrentRunIndex(), int32_t(r));
+            EXPECT_EQ(box->CurrentCellIndex(), int32_t(c)) << "run " << r << " cell " << c;
+            EXPECT_TRUE(box->CurrentCell()->flags & kCellCaretBefore);
+            if (!cell.IsBreak()) {
+                EXPECT_EQ(box->PlaceCaretAt(cell.x + step - 1, cell.y + cell.lineHeight - 1, false), 0);
+                EXPECT_EQ(box->CurrentCellIndex(), int32_t(c)) << "run " << r << " cell " << c;
+                EXPECT_TRUE(box->CurrentCell()->flags & kCellCaretAfter);
+            }
+            int32_t lr, lc;
+            EXPECT_EQ(box->LocateCell(POINT{cell.x, cell.y}, lr, lc), 0);
+            EXPECT_EQ(lr * 100 + lc, int32_t(r) * 100 + int32_t(c));
+        }
+    }
+    EXPECT_GT(wrapped, 2) << LayoutWithHeights(*box);
+
+    // The first pixel row of a line that begins a new run belongs to that run.
+    auto two = NewBox();
+    Type(*two, u"ab\r");
+    const auto codes = Codes(u"cd");
+    two->BeginRunWithFormat(Format());
+    two->InsertCodesAfterFormat(codes.data(), 2);
+    EXPECT_EQ(two->PlaceCaretAt(15, 28, false), 0);
+    EXPECT_EQ(Caret(*two), "4 1:0 before (10,28)");
+    EXPECT_EQ(two->PlaceCaretAt(15, 27, false), 0);
+    EXPECT_EQ(Caret(*two), "3 0:0 before (10,8)");
+}
+
 TEST_F(WordsCaretTest, ClickingABoxWithoutText)
 {
     // The box the layer made for typing still has its one empty run.

@@ -257,6 +257,58 @@ TEST_F(WordsTypingTest, ARunStartingWithABreakRaisesTheLineItEnds)
     EXPECT_EQ(LayoutWithHeights(*box), "a@10,8/30 x@22,8/30 b@34,8/30 \xC2\xB6@46,8/30 c@10,38/30");
 }
 
+TEST_F(WordsTypingTest, WhereLayoutRestartsForAPosition)
+{
+    // "ab¶" in line word 20, "c" in 30, "d" in 40: the second line is raised to 40.
+    auto box = NewBox();
+    Type(*box, u"ab\r");
+    for (auto [text, word] : {std::pair{u"c", 30}, std::pair{u"d", 40}}) {
+        const auto codes = Codes(text);
+        box->BeginRunWithFormat(Format(word));
+        box->InsertCodesAfterFormat(codes.data(), 1);
+    }
+    EXPECT_EQ(LayoutWithHeights(*box), "a@10,8/20 b@22,8/20 \xC2\xB6@34,8/20 c@10,28/40 d@22,28/40");
+    struct Case {
+        int32_t run, cell;
+        const char* pen;
+        int32_t lineHeight;
+    };
+    const Case cases[] = {
+        {0, 0, "(10,8)", 20},    // the start
+        {0, 1, "(22,8)", 20},    // after a
+        {1, 0, "(10,28)", 40},   // after a break, a run of one cell: the next run's line word
+        {2, 0, "(22,28)", 30},   // after c
+    };
+    for (const Case& c : cases) {
+        POINT pen{};
+        int32_t height = 0;
+        EXPECT_EQ(box->PenAtPosition(c.run, c.cell, pen, height), 0);
+        EXPECT_EQ(Str(pen), c.pen) << c.run << ':' << c.cell;
+        EXPECT_EQ(height, c.lineHeight) << c.run << ':' << c.cell;
+    }
+    POINT pen{};
+    int32_t height = 0;
+    EXPECT_EQ(box->PenAtPosition(0, -1, pen, height), -1);
+    EXPECT_EQ(box->LineHeightAt(0, 2), 40);      // d's line: its own word and c's run
+    EXPECT_EQ(box->LineHeightAt(0, 1), 30);
+    EXPECT_EQ(box->LineHeightBefore(2, 0), 30);  // before d: the height after c
+    EXPECT_EQ(box->LineHeightBefore(1, 0), 30);  // c begins its line: its own word
+
+    auto inRun = NewBox();
+    Type(*inRun, u"ab\rc");
+    EXPECT_EQ(inRun->PenAtPosition(0, 3, pen, height), 0);   // after a break inside a run
+    EXPECT_EQ(Str(pen), "(10,28)");
+    EXPECT_EQ(height, 20);
+
+    auto single = NewBox();
+    Type(*single, u"a");
+    const auto codes = Codes(u"b");
+    single->BeginRunWithFormat(Format(30));
+    single->InsertCodesAfterFormat(codes.data(), 1);
+    EXPECT_EQ(single->PenAtPosition(0, 0, pen, height), 0);   // run 0 of one cell: run 1's word
+    EXPECT_EQ(height, 30);
+}
+
 TEST_F(WordsTypingTest, CodesWithoutACaretOrWithoutCountAreRefused)
 {
     auto box = NewBox();
