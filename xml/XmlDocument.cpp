@@ -1,0 +1,341 @@
+#include "xml/XmlDocument.h"
+
+#include <new>
+#include <vector>
+
+#include "xml/TagScanner.h"
+
+namespace {
+
+constexpr size_t kResultLimit = 1000;
+
+// An element that is open while the builder runs, with its tag name span in the text.
+struct OpenTag {
+    uint32_t element;
+    uint32_t nameStart;
+    uint32_t nameLength;
+};
+
+}   // namespace
+
+CXmlDocument::CXmlDocument()
+{
+    index_.Reserve(8);
+    ClearIndex();
+    SetText();
+}
+
+CXmlDocument::CXmlDocument(std::string_view text)
+{
+    index_.Reserve(8);
+    ClearIndex();
+    SetText(text);
+}
+
+CXmlDocument::~CXmlDocument() = default;
+
+void CXmlDocument::ResetPosition()
+{
+    parent_ = current_ = child_ = 0;
+    nodeKind_ = 0;
+}
+
+void CXmlDocument::ClearIndex()
+{
+    nextFree_ = 1;
+    index_[0] = ElementRecord{0, uint32_t(text_.size() < kXmlMaxTextLength ? text_.size() : 0),
+                              0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+bool CXmlDocument::SetText()
+{
+    text_.clear();
+    text_.shrink_to_fit();
+    result_.clear();
+    return Parse();
+}
+
+bool CXmlDocument::SetText(std::string_view text)
+{
+    try {
+        std::string copy(text);
+        text_.swap(copy);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    result_.clear();
+    return Parse();
+}
+
+uint32_t CXmlDocument::TakeRecord()
+{
+    if (nextFree_ >= index_.Capacity()) {
+        uint64_t grown = uint64_t(index_.Capacity()) + index_.Capacity() / 2 + 8;
+        if (grown > 0xFFFFFFF0u) throw std::bad_alloc();
+        index_.Reserve(uint32_t(grown));
+    }
+    return nextFree_++;
+}
+
+void CXmlDocument::LinkLastChild(uint32_t parent, uint32_t element)
+{
+    ElementRecord& p = index_[parent];
+    ElementRecord& e = index_[element];
+    if (!p.firstChild) {
+        p.firstChild = element;
+        e.prevSibling = element;
+        e.flags |= kElementFirstChild;
+        return;
+    }
+    ElementRecord& first = index_[p.firstChild];
+    uint32_t last = first.prevSibling;
+    index_[last].nextSibling = element;
+    e.prevSibling = last;
+    first.prevSibling = element;
+}
+
+bool CXmlDocument::Parse()
+{
+    ResetPosition();
+    try {
+        ClearIndex();
+        if (text_.size() >= kXmlMaxTextLength) {
+            index_[0].flags |= kDocumentIllFormed;
+            return false;
+        }
+        index_.Reserve(uint32_t(text_.size() / 64 + 8));
+        if (!text_.empty()) {
+            BuildElements();
+            index_[0].length = uint32_t(text_.size());
+            if (recordProblems_) {
+                const ElementRecord& doc = index_[0];
+                if (!doc.firstChild)
+                    AppendResultRecord(result_, "no_root_element", {}, 0, -1, -1);
+                else if (index_[doc.firstChild].nextSibling)
+                    AppendResultRecord(result_, "root_has_sibling", {}, 0, -1, -1);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the text stays, the index is empty.
+        ClearIndex();
+        index_[0].flags |= kDocumentIllFormed;
+        ResetPosition();
+        return false;
+    }
+    ResetPosition();
+    return IsWellFormed();
+}
+
+bool CXmlDocument::IsWellFormed() const
+{
+    const ElementRecord& doc = index_[0];
+    return !(doc.flags & kDocumentIllFormed) && doc.firstChild != 0 &&
+           index_[doc.firstChild].nextSibling == 0;
+}
+
+void CXmlDocument::UnendOpenElement(uint32_t element, uint32_t parent, size_t offset2,
+                                    bool& promoted)
+{
+    ElementRecord& e = index_[element];
+    e.length = e.startTagLength;
+    e.endTagLength = 0;
+    e.flags |= kElementUnended;
+    if (e.flags & kElementIllFormedInside) {
+        e.flags &= ~kElementIllFormedInside;
+        index_[parent].flags |= kElementIllFormedInside;
+    }
+    index_[0].flags |= kDocumentIllFormed;
+    if (e.firstChild) {
+        // The children follow the element as its siblings, in their order. The element is the
+        // last child of its parent (it was still open), so the lists join at their ends.
+        uint32_t firstMoved = e.firstChild;
+        uint32_t lastMoved = index_[firstMoved].prevSibling;
+        index_[firstMoved].flags &= ~kElementFirstChild;
+        index_[firstMoved].prevSibling = element;
+        e.nextSibling = firstMoved;
+        e.firstChild = 0;
+        index_[index_[parent].firstChild].prevSibling = lastMoved;
+        promoted = true;
+    }
+    if (recordProblems_ && result_.size() < kResultLimit) {
+        std::string_view name = TagNameSpan(element);
+        AppendResultRecord(result_, "unended_start_tag", name,
+                           kResultTextTagName | kResultNumberOffset, e.start, int64_t(offset2));
+    }
+}
+
+void CXmlDocument::BuildElements()
+{
+    const char* text = text_.data();
+    const size_t n = text_.size();
+    const bool foldCase = (flags_ & kXmlDocIgnoreCase) != 0;
+    CTagScanner scan(text, n, flags_);
+    std::vector<OpenTag> stack;
+    stack.reserve(7);
+    bool promoted = false;
+    std::string* records = recordProblems_ ? &result_ : nullptr;
+
+    for (;;) {
+        NodeToken node = scan.ScanNode(records && result_.size() < kResultLimit ? records : nullptr,
+                                       false);
+        if (node.kind == kXmlEndOfText) break;
+        const uint32_t parent = stack.empty() ? 0 : stack.back().element;
+        switch (node.kind) {
+        case kXmlStartTag: {
+            uint32_t r = TakeRecord();
+            ElementRecord& e = index_[r];
+            e.start = uint32_t(node.start);
+            e.length = uint32_t(node.length);
+            e.startTagLength = uint32_t(node.length);
+            e.endTagLength = 0;
+            e.level = uint32_t(stack.size());
+            e.flags = 0;
+            e.parent = parent;
+            e.firstChild = 0;
+            e.nextSibling = 0;
+            LinkLastChild(parent, r);
+            if (!node.empty)
+                stack.push_back(OpenTag{r, uint32_t(node.nameStart),
+                                        uint32_t(node.nameEnd - node.nameStart)});
+            break;
+        }
+        case kXmlEndTag: {
+            std::string_view name(text + node.nameStart, node.nameEnd - node.nameStart);
+            size_t k = stack.size();
+            while (k > 0) {
+                const OpenTag& open = stack[k - 1];
+                if (NamesEqual(std::string_view(text + open.nameStart, open.nameLength), name,
+                               foldCase))
+                    break;
+                --k;
+            }
+            if (k == 0) {
+                index_[0].flags |= kDocumentIllFormed;
+                index_[parent].flags |= kElementIllFormedInside;
+                if (records && result_.size() < kResultLimit)
+                    AppendResultRecord(result_, "lone_end_tag", name,
+                                       kResultTextTagName | kResultNumberOffset,
+                                       int64_t(node.start), -1);
+                break;
+            }
+            const size_t match = k - 1;
+            while (stack.size() - 1 > match) {
+                uint32_t element = stack.back().element;
+                stack.pop_back();
+                UnendOpenElement(element, stack.back().element, node.nameStart - 1, promoted);
+            }
+            ElementRecord& e = index_[stack.back().element];
+            e.length = uint32_t(node.start + node.length - e.start);
+            e.endTagLength = uint32_t(node.length);
+            stack.pop_back();
+            break;
+        }
+        case kXmlIllFormed:
+            index_[0].flags |= kDocumentIllFormed;
+            index_[parent].flags |= kElementIllFormedInside;
+            break;
+        default:
+            break;
+        }
+    }
+    while (!stack.empty()) {
+        uint32_t element = stack.back().element;
+        stack.pop_back();
+        UnendOpenElement(element, stack.empty() ? 0 : stack.back().element, n, promoted);
+    }
+    if (promoted) FixParentsAndLevels();
+}
+
+void CXmlDocument::FixParentsAndLevels()
+{
+    // Children moved up by the repairs: walk the tree once and set every parent and depth.
+    uint32_t cur = index_[0].firstChild, parent = 0, depth = 0;
+    while (cur) {
+        ElementRecord& e = index_[cur];
+        e.parent = parent;
+        e.level = depth;
+        if (e.firstChild) {
+            parent = cur;
+            cur = e.firstChild;
+            ++depth;
+            continue;
+        }
+        while (cur && index_[cur].nextSibling == 0) {
+            cur = parent;
+            if (!cur) break;
+            parent = index_[cur].parent;
+            --depth;
+        }
+        if (!cur) break;
+        cur = index_[cur].nextSibling;
+    }
+}
+
+std::string_view CXmlDocument::TagNameToken(uint32_t element) const
+{
+    if (element == 0 || element >= nextFree_) return {};
+    const ElementRecord& e = index_[element];
+    CTagScanner scan(text_.data(), size_t(e.start) + e.startTagLength, flags_);
+    scan.SetPosition(size_t(e.start) + 1);
+    if (!scan.NextNameToken()) return {};
+    return scan.Token();
+}
+
+std::string_view CXmlDocument::TagNameSpan(uint32_t element) const
+{
+    if (element == 0 || element >= nextFree_) return {};
+    const ElementRecord& e = index_[element];
+    size_t i = size_t(e.start) + 1, end = size_t(e.start) + e.startTagLength;
+    size_t j = i;
+    while (j < end && !IsXmlWhitespace(uint8_t(text_[j])) && text_[j] != '/' && text_[j] != '>') ++j;
+    return std::string_view(text_.data() + i, j - i);
+}
+
+void AppendResultRecord(std::string& result, std::string_view recordName, std::string_view text,
+                        uint32_t flags, int64_t number, int64_t number2)
+{
+    if (result.size() >= kResultLimit) return;
+    try {
+        CXmlDocument scratch;
+        scratch.recordProblems_ = false;
+        scratch.SetText(result);
+        uint32_t element = 0;
+        if ((flags & kResultUpdate) && scratch.FindElementUtf8(recordName)) {
+            element = scratch.current_;
+        } else {
+            if (!scratch.InsertElementUtf8(recordName, {}, kXmlInsertNoLineBreak)) return;
+            element = scratch.current_;
+        }
+        static const struct { uint32_t flag; const char* name; } kText[] = {
+            {kResultTextType, "type"}, {kResultTextEncoding, "encoding"},
+            {kResultTextMsg, "msg"}, {kResultTextTagName, "tagname"}};
+        static const struct { uint32_t flag; const char* name; } kNumber[] = {
+            {kResultNumberN, "n"}, {kResultNumberCount, "count"}, {kResultNumberLength, "length"}};
+        for (const auto& t : kText)
+            if (flags & t.flag) scratch.SetAttributeUtf8(element, t.name, text);
+        for (const auto& t : kNumber)
+            if (flags & t.flag) scratch.SetAttributeUtf8(element, t.name, std::to_string(number));
+        if ((flags & kResultNumberOffset) && number != -1)
+            scratch.SetAttributeUtf8(element, "offset", std::to_string(number));
+        if (number2 != -1) scratch.SetAttributeUtf8(element, "offset2", std::to_string(number2));
+        result = scratch.GetText();
+    } catch (const std::bad_alloc&) {
+        // A record that cannot be written is left out.
+    }
+}
+
+std::string MakeCdataSection(std::string_view value)
+{
+    std::string out = "<![CDATA[";
+    size_t from = 0;
+    for (;;) {
+        size_t hit = value.find("]]>", from);
+        if (hit == std::string_view::npos) break;
+        out.append(value.substr(from, hit - from));
+        out += "]]]]><![CDATA[>";
+        from = hit + 3;
+    }
+    out.append(value.substr(from));
+    out += "]]>";
+    return out;
+}
