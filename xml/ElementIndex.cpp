@@ -5,27 +5,34 @@
 void CElementIndex::Reserve(uint32_t count)
 {
     if (count <= capacity_) return;
-    const uint32_t fullSegments = capacity_ / kSegmentSize;
-    const uint32_t lastUsed = capacity_ % kSegmentSize;
-    const uint32_t segmentsNeeded = (count + kSegmentSize - 1) / kSegmentSize;
+    if (count <= physical_) {
+        capacity_ = count;
+        return;
+    }
+    // A first segment smaller than a whole one is replaced by a larger one (its records copied);
+    // every further segment is whole.
+    std::unique_ptr<ElementRecord[]> first;
+    uint32_t firstSize = physical_ < kSegmentSize ? 0 : kSegmentSize;
+    if (physical_ < kSegmentSize) {
+        firstSize = count < kSmallIndex ? count : kSegmentSize;
+        first.reset(new ElementRecord[firstSize]);
+        if (physical_) std::copy(segments_[0].get(), segments_[0].get() + physical_, first.get());
+    }
     std::vector<std::unique_ptr<ElementRecord[]>> added;
-    // The partly used last segment is reallocated; every later one is new.
-    std::unique_ptr<ElementRecord[]> grownLast;
-    if (lastUsed) {
-        uint32_t size = std::min(count - fullSegments * kSegmentSize, kSegmentSize);
-        grownLast = std::unique_ptr<ElementRecord[]>(new ElementRecord[size]);
-        std::copy(segments_[fullSegments].get(), segments_[fullSegments].get() + lastUsed,
-                  grownLast.get());
-    }
-    const uint32_t firstNew = fullSegments + (lastUsed ? 1 : 0);
-    for (uint32_t s = firstNew; s < segmentsNeeded; ++s) {
-        uint32_t size = std::min(count - s * kSegmentSize, kSegmentSize);
-        added.push_back(std::unique_ptr<ElementRecord[]>(new ElementRecord[size]));
-    }
-    segments_.reserve(segmentsNeeded);
+    const uint32_t whole = physical_ < kSegmentSize ? 1 : uint32_t(segments_.size());
+    for (uint64_t have = uint64_t(whole) * kSegmentSize; have < count; have += kSegmentSize)
+        added.emplace_back(new ElementRecord[kSegmentSize]);
+    segments_.reserve(whole + added.size());
     // Nothing below can throw.
-    if (lastUsed) segments_[fullSegments] = std::move(grownLast);
-    for (auto& seg : added) segments_.push_back(std::move(seg));
+    if (first) {
+        if (segments_.empty()) segments_.push_back(std::move(first));
+        else segments_[0] = std::move(first);
+        physical_ = firstSize;
+    }
+    for (auto& seg : added) {
+        segments_.push_back(std::move(seg));
+        physical_ = uint32_t(std::min<uint64_t>(uint64_t(segments_.size()) * kSegmentSize, 0xFFFFFFFFu));
+    }
     capacity_ = count;
 }
 
@@ -33,4 +40,5 @@ void CElementIndex::Clear()
 {
     segments_.clear();
     capacity_ = 0;
+    physical_ = 0;
 }

@@ -1,7 +1,8 @@
 // The element index of a document: one record per element, numbered from 1 in the order the
 // parser met them (record 0 is the document itself). Records live in segments of 65536, so a
-// growing index never moves the records it already holds except those of its last, partly
-// used segment.
+// growing index never moves the records it already holds, except those of a small first
+// segment. Only a small index gets a first segment of its own size; a larger one gets whole
+// segments at once, whose untouched pages cost nothing.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,9 @@ public:
     void Clear();
 
 private:
+    static constexpr uint32_t kSmallIndex = 4096;
+
     std::vector<std::unique_ptr<ElementRecord[]>> segments_;
-    uint32_t capacity_ = 0;
+    uint32_t capacity_ = 0;   // records asked for
+    uint32_t physical_ = 0;   // records allocated
 };

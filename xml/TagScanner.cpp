@@ -39,13 +39,6 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 }   // namespace
 
-bool IsXmlWhitespace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool IsStartTagNameStart(uint8_t c)
-{
-    return c == ':' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x7B;
-}
-
 bool NamesEqual(std::string_view a, std::string_view b, bool foldCase)
 {
     if (a.size() != b.size()) return false;
@@ -285,42 +278,9 @@ bool CTagScanner::ScanMarkup(size_t p, bool inDoctype, Markup& m) const
     }
     if (!IsStartTagNameStart(uint8_t(c))) return syntax("first_tag_syntax", p + 1);
 
-    // Start tag: ends at the first ">" outside a quoted value; a quote opens a value only
-    // directly after "=", an unquoted value ends at whitespace and its ">" ends the tag.
-    size_t e = p + 2;
-    while (e < n && !IsXmlWhitespace(uint8_t(t[e])) && t[e] != '/' && t[e] != '>') ++e;
     m.nameStart = p + 1;
-    m.nameEnd = e;
-    size_t i = p + 2;
-    for (;;) {
-        while (i < n && t[i] != '>' && t[i] != '=') ++i;
-        if (i >= n) return unterminated("start_tag");
-        if (t[i] == '>') {
-            m.empty = t[i - 1] == '/';
-            break;
-        }
-        ++i;
-        while (i < n && IsXmlWhitespace(uint8_t(t[i]))) ++i;
-        if (i >= n) return unterminated("start_tag");
-        const char v = t[i];
-        if (IsQuote(v)) {
-            const char* q = Find(t, i + 1, n, v);
-            if (!q) return unterminated("start_tag");
-            i = size_t(q - t) + 1;
-            continue;
-        }
-        if (v == '>') break;
-        const size_t valueStart = i;
-        while (i < n && !IsXmlWhitespace(uint8_t(t[i])) && t[i] != '>') ++i;
-        if (i >= n) return unterminated("start_tag");
-        if (t[i] == '>') {
-            // "/>" closes the element unless the "/" belongs to the unquoted value.
-            m.empty = t[i - 1] == '/' && (i - 1 == valueStart || IsQuote(t[i - 2]));
-            break;
-        }
-    }
+    if (!ScanStartTagAt(t, n, p, m.end, m.empty, m.nameEnd)) return unterminated("start_tag");
     m.kind = kXmlStartTag;
-    m.end = i + 1;
     return true;
 }
 

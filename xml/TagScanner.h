@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,76 @@ struct AttributeMatch {
     size_t insertAt = 0;                   // just after the last token before the tag's end
 };
 
-bool IsXmlWhitespace(uint8_t c);
+inline bool IsXmlWhitespace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // True for a byte that may follow "<" in a start tag.
-bool IsStartTagNameStart(uint8_t c);
+inline bool IsStartTagNameStart(uint8_t c)
+{
+    return c == ':' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x7B;
+}
+
+// The start tag at t[p] ("<" followed by a name byte): sets its end (just past ">"), whether
+// "/>" closes it, and where its name ends. False when the text ends inside it. A start tag ends
+// at the first ">" outside a quoted value; a quote opens a value only directly after "=", an
+// unquoted value ends at whitespace and its ">" ends the tag.
+inline bool ScanStartTagAt(const char* t, size_t n, size_t p, size_t& end, bool& empty,
+                           size_t& nameEnd)
+{
+    // Bytes that end a run: ">" and "=" in a tag, and for names also whitespace and "/".
+    struct Tables {
+        bool tagStop[256] = {};
+        bool nameStop[256] = {};
+        bool nameOrEquals[256] = {};
+        bool valueStop[256] = {};
+        constexpr Tables()
+        {
+            tagStop[uint8_t('>')] = tagStop[uint8_t('=')] = true;
+            for (char c : {' ', '\t', '\n', '\r', '/', '>'}) nameStop[uint8_t(c)] = nameOrEquals[uint8_t(c)] = true;
+            nameOrEquals[uint8_t('=')] = true;
+            for (char c : {' ', '\t', '\n', '\r', '>'}) valueStop[uint8_t(c)] = true;
+        }
+    };
+    static constexpr Tables k;
+    const auto* u = reinterpret_cast<const uint8_t*>(t);
+    // The name is read once; only an "=" inside it sends the tag scan back into it.
+    size_t e = p + 2;
+    while (e < n && !k.nameOrEquals[u[e]]) ++e;
+    size_t i = e;
+    if (e < n && t[e] == '=')
+        while (e < n && !k.nameStop[u[e]]) ++e;
+    nameEnd = e;
+    for (;;) {
+        while (i < n && !k.tagStop[u[i]]) ++i;
+        if (i >= n) return false;
+        if (t[i] == '>') {
+            empty = t[i - 1] == '/';
+            break;
+        }
+        ++i;
+        while (i < n && IsXmlWhitespace(u[i])) ++i;
+        if (i >= n) return false;
+        const char v = t[i];
+        if (v == '"' || v == '\'') {
+            const void* q = i + 1 < n ? std::memchr(t + i + 1, v, n - i - 1) : nullptr;
+            if (!q) return false;
+            i = size_t(static_cast<const char*>(q) - t) + 1;
+            continue;
+        }
+        if (v == '>') {
+            empty = false;
+            break;
+        }
+        const size_t valueStart = i;
+        while (i < n && !k.valueStop[u[i]]) ++i;
+        if (i >= n) return false;
+        if (t[i] == '>') {
+            // "/>" closes the element unless the "/" belongs to the unquoted value.
+            empty = t[i - 1] == '/' && (i - 1 == valueStart || t[i - 2] == '"' || t[i - 2] == '\'');
+            break;
+        }
+    }
+    end = i + 1;
+    return true;
+}
 
 // Compares two names byte by byte; with foldCase, ASCII letters match either case, except the
 // byte after an equal byte of 0x80 or above (the second byte of a double-byte character).

@@ -1,5 +1,6 @@
 #include "xml/XmlDocument.h"
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct OpenTag {
     uint32_t element;
     uint32_t nameStart;
     uint32_t nameLength;
+    uint32_t lastChild;
 };
 
 }   // namespace
@@ -173,76 +175,139 @@ void CXmlDocument::BuildElements()
     std::vector<OpenTag> stack;
     stack.reserve(7);
     bool promoted = false;
-    std::string* records = recordProblems_ ? &result_ : nullptr;
+    auto records = [&]() -> std::string* {
+        return recordProblems_ && result_.size() < kResultLimit ? &result_ : nullptr;
+    };
+    auto currentParent = [&] { return stack.empty() ? 0u : stack.back().element; };
 
-    for (;;) {
-        NodeToken node = scan.ScanNode(records && result_.size() < kResultLimit ? records : nullptr,
-                                       false);
-        if (node.kind == kXmlEndOfText) break;
-        const uint32_t parent = stack.empty() ? 0 : stack.back().element;
-        switch (node.kind) {
-        case kXmlStartTag: {
-            uint32_t r = TakeRecord();
-            ElementRecord& e = index_[r];
-            e.start = uint32_t(node.start);
-            e.length = uint32_t(node.length);
-            e.startTagLength = uint32_t(node.length);
-            e.endTagLength = 0;
-            e.level = uint32_t(stack.size());
+    // The last child of each open element is kept on the stack (of the document in lastTop);
+    // the first child's back link to it is written when the element closes.
+    uint32_t lastTop = 0;
+    auto closeChildList = [&](uint32_t element, uint32_t last) {
+        if (last) index_[index_[element].firstChild].prevSibling = last;
+    };
+    auto startTag = [&](size_t start, size_t length, size_t nameStart, size_t nameEnd, bool empty) {
+        const uint32_t parent = currentParent();
+        uint32_t& last = stack.empty() ? lastTop : stack.back().lastChild;
+        const uint32_t r = TakeRecord();
+        ElementRecord& e = index_[r];
+        e.start = uint32_t(start);
+        e.length = uint32_t(length);
+        e.startTagLength = uint32_t(length);
+        e.endTagLength = 0;
+        e.level = uint32_t(stack.size());
+        e.parent = parent;
+        e.firstChild = 0;
+        e.nextSibling = 0;
+        if (last) {
             e.flags = 0;
-            e.parent = parent;
-            e.firstChild = 0;
-            e.nextSibling = 0;
-            LinkLastChild(parent, r);
-            if (!node.empty)
-                stack.push_back(OpenTag{r, uint32_t(node.nameStart),
-                                        uint32_t(node.nameEnd - node.nameStart)});
-            break;
+            e.prevSibling = last;
+            index_[last].nextSibling = r;
+        } else {
+            e.flags = kElementFirstChild;
+            e.prevSibling = r;
+            index_[parent].firstChild = r;
         }
-        case kXmlEndTag: {
-            std::string_view name(text + node.nameStart, node.nameEnd - node.nameStart);
-            size_t k = stack.size();
-            while (k > 0) {
-                const OpenTag& open = stack[k - 1];
-                if (NamesEqual(std::string_view(text + open.nameStart, open.nameLength), name,
-                               foldCase))
-                    break;
-                --k;
-            }
-            if (k == 0) {
-                index_[0].flags |= kDocumentIllFormed;
-                index_[parent].flags |= kElementIllFormedInside;
-                if (records && result_.size() < kResultLimit)
-                    AppendResultRecord(result_, "lone_end_tag", name,
-                                       kResultTextTagName | kResultNumberOffset,
-                                       int64_t(node.start), -1);
+        last = r;
+        if (!empty)
+            stack.push_back(OpenTag{r, uint32_t(nameStart), uint32_t(nameEnd - nameStart), 0});
+    };
+    // Closes the element on top of the stack; with unended set it becomes an unended start tag.
+    auto popOpen = [&](bool unended, size_t offset2) {
+        const OpenTag top = stack.back();
+        stack.pop_back();
+        closeChildList(top.element, top.lastChild);
+        if (!unended) return;
+        const uint32_t parent = currentParent();
+        uint32_t& parentLast = stack.empty() ? lastTop : stack.back().lastChild;
+        if (top.lastChild) parentLast = top.lastChild;   // the children follow it now
+        UnendOpenElement(top.element, parent, offset2, promoted);
+    };
+    auto endTag = [&](size_t start, size_t length, size_t nameStart, size_t nameEnd) {
+        const size_t nameLength = nameEnd - nameStart;
+        size_t k = stack.size();
+        while (k > 0) {
+            const OpenTag& open = stack[k - 1];
+            if (open.nameLength == nameLength &&
+                (std::memcmp(text + open.nameStart, text + nameStart, nameLength) == 0 ||
+                 (foldCase && NamesEqual(std::string_view(text + open.nameStart, nameLength),
+                                         std::string_view(text + nameStart, nameLength), true))))
                 break;
-            }
-            const size_t match = k - 1;
-            while (stack.size() - 1 > match) {
-                uint32_t element = stack.back().element;
-                stack.pop_back();
-                UnendOpenElement(element, stack.back().element, node.nameStart - 1, promoted);
-            }
-            ElementRecord& e = index_[stack.back().element];
-            e.length = uint32_t(node.start + node.length - e.start);
-            e.endTagLength = uint32_t(node.length);
-            stack.pop_back();
-            break;
+            --k;
         }
+        if (k == 0) {
+            index_[0].flags |= kDocumentIllFormed;
+            index_[currentParent()].flags |= kElementIllFormedInside;
+            if (std::string* out = records())
+                AppendResultRecord(*out, "lone_end_tag", std::string_view(text + nameStart, nameLength),
+                                   kResultTextTagName | kResultNumberOffset, int64_t(start), -1);
+            return;
+        }
+        while (stack.size() > k) popOpen(true, nameStart - 1);
+        ElementRecord& e = index_[stack.back().element];
+        e.length = uint32_t(start + length - e.start);
+        e.endTagLength = uint32_t(length);
+        popOpen(false, 0);
+    };
+
+    size_t i = 0;
+    while (i < n) {
+        // Text and whitespace are not indexed: on to the next "<" (short runs without a call).
+        if (text[i] != '<') {
+            size_t j = i + 1, stop = i + 16 < n ? i + 16 : n;
+            while (j < stop && text[j] != '<') ++j;
+            if (j == stop && j < n) {
+                const void* lt = std::memchr(text + j, '<', n - j);
+                j = lt ? size_t(static_cast<const char*>(lt) - text) : n;
+            }
+            i = j;
+            if (i >= n) break;
+        }
+        // The common tags directly; everything else through the tokenizer.
+        if (i + 1 < n) {
+            const uint8_t c = uint8_t(text[i + 1]);
+            if (IsStartTagNameStart(c)) {
+                size_t end, nameEnd;
+                bool empty;
+                if (ScanStartTagAt(text, n, i, end, empty, nameEnd)) {
+                    startTag(i, end - i, i + 1, nameEnd, empty);
+                    i = end;
+                    continue;
+                }
+            } else if (c == '/') {
+                size_t e = i + 2;
+                while (e < n && !IsXmlWhitespace(uint8_t(text[e])) && text[e] != '/' && text[e] != '>') ++e;
+                const void* gt = e < n ? (text[e] == '>' ? text + e : std::memchr(text + e, '>', n - e))
+                                       : nullptr;
+                if (gt) {
+                    size_t end = size_t(static_cast<const char*>(gt) - text) + 1;
+                    endTag(i, end - i, i + 2, e);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        scan.SetPosition(i);
+        NodeToken node = scan.ScanNode(records(), false);
+        i = scan.Position();
+        switch (node.kind) {
+        case kXmlStartTag:
+            startTag(node.start, node.length, node.nameStart, node.nameEnd, node.empty);
+            break;
+        case kXmlEndTag:
+            endTag(node.start, node.length, node.nameStart, node.nameEnd);
+            break;
         case kXmlIllFormed:
             index_[0].flags |= kDocumentIllFormed;
-            index_[parent].flags |= kElementIllFormedInside;
+            index_[currentParent()].flags |= kElementIllFormedInside;
             break;
         default:
             break;
         }
+        if (node.kind == kXmlEndOfText) break;
     }
-    while (!stack.empty()) {
-        uint32_t element = stack.back().element;
-        stack.pop_back();
-        UnendOpenElement(element, stack.empty() ? 0 : stack.back().element, n, promoted);
-    }
+    while (!stack.empty()) popOpen(true, n);
+    closeChildList(0, lastTop);
     if (promoted) FixParentsAndLevels();
 }
 

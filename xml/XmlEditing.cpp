@@ -350,6 +350,13 @@ bool CXmlDocument::SetAttributeUtf8(uint32_t element, std::string_view name, std
         if (after.kind != kXmlStartTag || after.length != tag.size() || after.empty != before.empty ||
             after.nameEnd - after.nameStart != before.nameEnd - before.nameStart)
             return false;
+        // ... and the attribute must read back from it (a stray quote could hide it).
+        CTagScanner attrs(tag.data(), tag.size(), flags_);
+        attrs.SetPosition(1);
+        AttributeMatch found = attrs.FindAttribute(name, tag.size() - 1);
+        if (!found.found || !found.hasValue || !found.quoted ||
+            std::string_view(tag).substr(found.rawStart, found.rawEnd - found.rawStart) != quotedValue)
+            return false;
     }
     if (tag.size() > 0xFFFFFFFFu) return false;
     const int64_t difference = int64_t(tag.size()) - int64_t(tagLength);
@@ -480,6 +487,12 @@ bool CXmlDocument::InsertElementUtf8(std::string_view name, std::string_view val
                 expandEmpty = true;
                 at = size_t(p.start) + p.startTagLength - 2;
                 if (p.startTagLength < 3 || text_[at] != '/') return false;
+                // Without its "/" the tag must read as a plain start tag ("<a//>" would not).
+                std::string plain = text_.substr(p.start, p.startTagLength - 2) + ">";
+                CTagScanner check(plain.data(), plain.size(), flags_);
+                NodeToken node = check.ScanNode(nullptr);
+                if (node.kind != kXmlStartTag || node.length != plain.size() || node.empty)
+                    return false;
                 removed = 2;
                 inserted = ">\r\n" + element + lineBreak + parentEnd;
                 newStart = at + 3;

@@ -96,6 +96,7 @@ const InsertCase kInsertCases[] = {
     {"ChildAtEndOfContent", "<p>\r\n<a/>\r\n</p>", "p", kXmlInsertChild, "", "<p>\r\n<a/>\r\n<n/>\r\n</p>"},
     {"ChildOfSpaceSlashElement", "<p x=\"1\" />", "p", kXmlInsertChild, "", "<p x=\"1\" >\r\n<n/>\r\n</p>"},
     {"ChildOfUnendedElement", "<r><p><a/></r>", "r", 0, "", "<r><p><a/></r><n/>\r\n"},
+    {"ChildOfDoubleSlashTagFails", "<a//>", "a", kXmlInsertChild, "", nullptr},
     {"ChildWithoutCurrentFails", "<p/>", "", kXmlInsertChild, "", nullptr},
     {"AtEndOfOpenCommentFails", "<a/><!-- open", "", 0, "", nullptr},
 };
@@ -159,6 +160,8 @@ const AttributeCase kAttributeCases[] = {
     {"EmptyValueAfterEquals", "<a x=></a>", "x", "v", "<a x=\"v\"></a>"},
     {"EscapesQuotesAndMarkup", "<a/>", "x", "<\"&'>", "<a x=\"&lt;&quot;&amp;&apos;&gt;\"/>"},
     {"BadNameRefused", "<a/>", "x y", "v", nullptr},
+    {"StrayQuoteWouldHideItRefused", "<a 'x></a>", "a", "v", nullptr},
+    {"StrayQuoteInEmptyTagRefused", "<a '/>", "a", "v", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Editing, SetAttributeTable, testing::ValuesIn(kAttributeCases),
