@@ -9,6 +9,7 @@
 
 #include "xml/XmlDocument.h"
 #include "xml/XmlEncodings.h"
+#include "xml/XmlFile.h"
 
 namespace {
 
@@ -118,6 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              text.size() / (head & 4 ? 4 : 2));
     std::string converted;
     converter.Convert(&converted);
+    // The file layer's decoding of the same bytes, as if they were a whole file.
+    uint32_t fileFlags = 0;
+    std::string records, decoded2;
+    DecodeDocumentBytes(fileFlags, text, records, decoded2);
 
     for (int step = 0; step < 64 && !in.Empty(); ++step) {
         switch (in.Byte() % 8) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // What the tokenizer returns.
 enum XmlNodeType : int {
     kXmlEndTag = 0,
@@ -52,6 +56,22 @@ inline bool IsStartTagNameStart(uint8_t c)
     return c == ':' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x7B;
 }
 
+// Position of the first byte a or b in t[i, n), or n; sixteen bytes at a time where it can.
+inline size_t FindEither(const char* t, size_t i, size_t n, char a, char b)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    while (i + 16 <= n) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
+        if (m) return i + size_t(__builtin_ctz(unsigned(m)));
+        i += 16;
+    }
+#endif
+    while (i < n && t[i] != a && t[i] != b) ++i;
+    return i;
+}
+
 // The start tag at t[p] ("<" followed by a name byte): sets its end (just past ">"), whether
 // "/>" closes it, and where its name ends. False when the text ends inside it. A start tag ends
 // at the first ">" outside a quoted value; a quote opens a value only directly after "=", an
@@ -61,13 +81,11 @@ inline bool ScanStartTagAt(const char* t, size_t n, size_t p, size_t& end, bool&
 {
     // Bytes that end a run: ">" and "=" in a tag, and for names also whitespace and "/".
     struct Tables {
-        bool tagStop[256] = {};
         bool nameStop[256] = {};
         bool nameOrEquals[256] = {};
         bool valueStop[256] = {};
         constexpr Tables()
         {
-            tagStop[uint8_t('>')] = tagStop[uint8_t('=')] = true;
             for (char c : {' ', '\t', '\n', '\r', '/', '>'}) nameStop[uint8_t(c)] = nameOrEquals[uint8_t(c)] = true;
             nameOrEquals[uint8_t('=')] = true;
             for (char c : {' ', '\t', '\n', '\r', '>'}) valueStop[uint8_t(c)] = true;
@@ -83,7 +101,7 @@ inline bool ScanStartTagAt(const char* t, size_t n, size_t p, size_t& end, bool&
         while (e < n && !k.nameStop[u[e]]) ++e;
     nameEnd = e;
     for (;;) {
-        while (i < n && !k.tagStop[u[i]]) ++i;
+        i = FindEither(t, i, n, '>', '=');
         if (i >= n) return false;
         if (t[i] == '>') {
             empty = t[i - 1] == '/';
@@ -94,9 +112,9 @@ inline bool ScanStartTagAt(const char* t, size_t n, size_t p, size_t& end, bool&
         if (i >= n) return false;
         const char v = t[i];
         if (v == '"' || v == '\'') {
-            const void* q = i + 1 < n ? std::memchr(t + i + 1, v, n - i - 1) : nullptr;
-            if (!q) return false;
-            i = size_t(static_cast<const char*>(q) - t) + 1;
+            size_t j = FindEither(t, i + 1, n, v, v);
+            if (j >= n) return false;
+            i = j + 1;
             continue;
         }
         if (v == '>') {

@@ -18,6 +18,14 @@ struct OpenTag {
     uint32_t lastChild;
 };
 
+// Tag names are short: compared without a call.
+inline bool SameBytes(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }   // namespace
 
 CXmlDocument::CXmlDocument()
@@ -229,7 +237,7 @@ void CXmlDocument::BuildElements()
         while (k > 0) {
             const OpenTag& open = stack[k - 1];
             if (open.nameLength == nameLength &&
-                (std::memcmp(text + open.nameStart, text + nameStart, nameLength) == 0 ||
+                (SameBytes(text + open.nameStart, text + nameStart, nameLength) ||
                  (foldCase && NamesEqual(std::string_view(text + open.nameStart, nameLength),
                                          std::string_view(text + nameStart, nameLength), true))))
                 break;
@@ -252,15 +260,9 @@ void CXmlDocument::BuildElements()
 
     size_t i = 0;
     while (i < n) {
-        // Text and whitespace are not indexed: on to the next "<" (short runs without a call).
+        // Text and whitespace are not indexed: on to the next "<".
         if (text[i] != '<') {
-            size_t j = i + 1, stop = i + 16 < n ? i + 16 : n;
-            while (j < stop && text[j] != '<') ++j;
-            if (j == stop && j < n) {
-                const void* lt = std::memchr(text + j, '<', n - j);
-                j = lt ? size_t(static_cast<const char*>(lt) - text) : n;
-            }
-            i = j;
+            i = FindEither(text, i + 1, n, '<', '<');
             if (i >= n) break;
         }
         // The common tags directly; everything else through the tokenizer.

@@ -12,6 +12,7 @@
 #include "xml/TagScanner.h"
 #include "xml/XmlDocument.h"
 #include "xml/XmlEncodings.h"
+#include "xml/XmlFile.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool StartsWith(const std::string& s, const char* prefix, size_t n)
 }
 
 // Converts bytes of a known encoding to UTF-8 and records what happened.
-void ConvertToUtf8(std::string& body, const std::string& encoding, size_t units, std::string& result)
+void ConvertToUtf8(std::string& body, const std::string& encoding, std::string& result)
 {
     int cp = CodePageFromName(encoding);
     if (cp != kCodePageUtf32 && !IsValidCodePage(cp)) {
@@ -54,7 +55,14 @@ void ConvertToUtf8(std::string& body, const std::string& encoding, size_t units,
         AppendResultRecord(result, "conversion_loss", {}, 0, -1, -1);
         return;
     }
-    CTextConverter converter("UTF-8", encoding, body.data(), units);
+    // The converter reads whole units of the source: 16 bits for UTF-16LE, 32 for our UTF-32.
+    const size_t unit = cp == kCodePageUtf16Le ? 2 : cp == kCodePageUtf32 ? 4 : 1;
+    if (body.size() % unit) {
+        // Bytes after the last whole unit have no character.
+        body.resize(body.size() - body.size() % unit);
+        AppendResultRecord(result, "conversion_loss", {}, 0, -1, -1);
+    }
+    CTextConverter converter("UTF-8", encoding, body.data(), body.size() / unit);
     std::string out;
     converter.Convert(&out);
     AppendResultRecord(result, "converted_to", "UTF-8", kResultTextEncoding | kResultNumberLength,
@@ -119,6 +127,90 @@ std::string SniffEncoding(std::string_view bytes)
     }
 }
 
+bool DecodeDocumentBytes(uint32_t& flags, std::string raw, std::string& records, std::string& text)
+{
+    // A flag left from an earlier read must not swap or convert this file.
+    flags &= ~kXmlDocBomFlags;
+    std::string encoding;
+    size_t charSize = 1, skip = 0;
+    if (StartsWith(raw, "\xEF\xBB\xBF", 3)) {
+        flags |= kXmlDocUtf8Bom;
+        encoding = "UTF-8";
+        skip = 3;
+    } else if (StartsWith(raw, "\xFF\xFE", 2)) {
+        flags |= kXmlDocUtf16Le;
+        encoding = "UTF-16LE";
+        charSize = 2;
+        skip = 2;
+    } else if (StartsWith(raw, "\xFE\xFF", 2)) {
+        flags |= kXmlDocUtf16Be;
+        encoding = "UTF-16BE";
+        charSize = 2;
+        skip = 2;
+    }
+    if (skip) {
+        AppendResultRecord(records, "bom", {}, 0, -1, -1);
+    } else {
+        encoding = SniffEncoding(std::string_view(raw).substr(0, kSniffBytes));
+        if (encoding.empty() && !raw.empty() && raw[0] == '<') encoding = "UTF-8";
+    }
+
+    std::string body = raw.substr(skip);
+    raw.clear();
+    raw.shrink_to_fit();
+    size_t nulls = 0;
+    if (charSize == 1) {
+        size_t w = 0;
+        for (size_t i = 0; i < body.size(); ++i) {
+            if (body[i] == '\0') ++nulls;
+            else body[w++] = body[i];
+        }
+        body.resize(w);
+    } else {
+        size_t w = 0, i = 0;
+        for (; i + 1 < body.size(); i += 2) {
+            if (body[i] == '\0' && body[i + 1] == '\0') {
+                ++nulls;
+                continue;
+            }
+            body[w++] = body[i];
+            body[w++] = body[i + 1];
+        }
+        if (i < body.size()) body[w++] = body[i];
+        body.resize(w);
+    }
+    if (nulls)
+        AppendResultRecord(records, "nulls_removed", {}, kResultNumberCount, int64_t(nulls), -1);
+    if (flags & kXmlDocUtf16Be) {
+        SwapBytes16(body.data(), body.size());
+        AppendResultRecord(records, "endian_swap", {}, 0, -1, -1);
+    }
+    AppendResultRecord(records, "read", encoding, kResultTextEncoding | kResultNumberLength,
+                       int64_t(body.size() / charSize), -1);
+
+    if (flags & (kXmlDocUtf16Le | kXmlDocUtf16Be)) {
+        ConvertToUtf8(body, "UTF-16", records);
+    } else if (!encoding.empty() && EncodingsDiffer(encoding, "UTF-8")) {
+        ConvertToUtf8(body, encoding, records);
+    } else if (encoding.empty()) {
+        // Nothing declared: UTF-8 when the bytes are valid UTF-8 (strictly), else the
+        // ANSI code page.
+        if (IsValidUtf8(body.data(), body.size(), nullptr, nullptr, true)) {
+            AppendResultRecord(records, "read", "UTF-8", kResultTextEncoding | kResultUpdate,
+                               -1, -1);
+        } else {
+            ConvertToUtf8(body, "", records);
+        }
+        AppendResultRecord(records, "utf8_detection", {}, 0, -1, -1);
+    }
+    if (body.size() >= kXmlMaxTextLength) {
+        RecordFileError(records, "file too large");
+        return false;
+    }
+    text.swap(body);
+    return true;
+}
+
 bool CXmlDocument::ReadDocumentFile(uint32_t& flags, std::string* result, std::string_view path,
                                     std::string& text)
 {
@@ -137,12 +229,13 @@ bool CXmlDocument::ReadDocumentFile(uint32_t& flags, std::string* result, std::s
             return finish(false);
         }
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxFileBytes) {
-            int error = errno;
+        const char* refused = nullptr;
+        if (::fstat(fd, &st) != 0) refused = std::strerror(errno);
+        else if (!S_ISREG(st.st_mode)) refused = "not a regular file";
+        else if (uint64_t(st.st_size) > kMaxFileBytes) refused = "file too large";
+        if (refused) {
             ::close(fd);
-            if (error == 0 || S_ISREG(st.st_mode) == 0) RecordFileError(records, "not a regular file");
-            else if (uint64_t(st.st_size) > kMaxFileBytes) RecordFileError(records, "file too large");
-            else RecordErrno(records, error);
+            RecordFileError(records, refused);
             return finish(false);
         }
         std::string raw(size_t(st.st_size), '\0');
@@ -162,90 +255,7 @@ bool CXmlDocument::ReadDocumentFile(uint32_t& flags, std::string* result, std::s
         }
         if (::close(fd) != 0) RecordErrno(records, errno);
 
-        // A flag left from an earlier read must not swap or convert this file.
-        flags &= ~kXmlDocBomFlags;
-        std::string encoding;
-        size_t charSize = 1, skip = 0;
-        if (StartsWith(raw, "\xEF\xBB\xBF", 3)) {
-            flags |= kXmlDocUtf8Bom;
-            encoding = "UTF-8";
-            skip = 3;
-        } else if (StartsWith(raw, "\xFF\xFE", 2)) {
-            flags |= kXmlDocUtf16Le;
-            encoding = "UTF-16LE";
-            charSize = 2;
-            skip = 2;
-        } else if (StartsWith(raw, "\xFE\xFF", 2)) {
-            flags |= kXmlDocUtf16Be;
-            encoding = "UTF-16BE";
-            charSize = 2;
-            skip = 2;
-        }
-        if (skip) {
-            AppendResultRecord(records, "bom", {}, 0, -1, -1);
-        } else {
-            encoding = SniffEncoding(std::string_view(raw).substr(0, kSniffBytes));
-            if (encoding.empty() && !raw.empty() && raw[0] == '<') encoding = "UTF-8";
-        }
-
-        std::string body = raw.substr(skip);
-        raw.clear();
-        raw.shrink_to_fit();
-        size_t nulls = 0;
-        if (charSize == 1) {
-            size_t w = 0;
-            for (size_t i = 0; i < body.size(); ++i) {
-                if (body[i] == '\0') ++nulls;
-                else body[w++] = body[i];
-            }
-            body.resize(w);
-        } else {
-            size_t w = 0, i = 0;
-            for (; i + 1 < body.size(); i += 2) {
-                if (body[i] == '\0' && body[i + 1] == '\0') {
-                    ++nulls;
-                    continue;
-                }
-                body[w++] = body[i];
-                body[w++] = body[i + 1];
-            }
-            if (i < body.size()) body[w++] = body[i];
-            body.resize(w);
-        }
-        if (nulls)
-            AppendResultRecord(records, "nulls_removed", {}, kResultNumberCount, int64_t(nulls), -1);
-        if (flags & kXmlDocUtf16Be) {
-            SwapBytes16(body.data(), body.size());
-            AppendResultRecord(records, "endian_swap", {}, 0, -1, -1);
-        }
-        AppendResultRecord(records, "read", encoding, kResultTextEncoding | kResultNumberLength,
-                           int64_t(body.size() / charSize), -1);
-
-        if (flags & (kXmlDocUtf16Le | kXmlDocUtf16Be)) {
-            if (body.size() % 2) {
-                // A lone byte after the last whole unit has no character.
-                body.pop_back();
-                AppendResultRecord(records, "conversion_loss", {}, 0, -1, -1);
-            }
-            ConvertToUtf8(body, "UTF-16", body.size() / 2, records);
-        } else if (!encoding.empty() && EncodingsDiffer(encoding, "UTF-8")) {
-            ConvertToUtf8(body, encoding, body.size(), records);
-        } else if (encoding.empty()) {
-            // Nothing declared: UTF-8 when the bytes are valid UTF-8 (strictly), else the
-            // ANSI code page.
-            if (IsValidUtf8(body.data(), body.size(), nullptr, nullptr, true)) {
-                AppendResultRecord(records, "read", "UTF-8", kResultTextEncoding | kResultUpdate,
-                                   -1, -1);
-            } else {
-                ConvertToUtf8(body, "", body.size(), records);
-            }
-            AppendResultRecord(records, "utf8_detection", {}, 0, -1, -1);
-        }
-        if (body.size() >= kXmlMaxTextLength) {
-            RecordFileError(records, "file too large");
-            return finish(false);
-        }
-        text.swap(body);
+        if (!DecodeDocumentBytes(flags, std::move(raw), records, text)) return finish(false);
     } catch (const std::bad_alloc&) {
         text.clear();
         RecordFileError(records, "out of memory");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct InsertCase {
     const char* value;
     const char* result;
 };
+
+void PrintTo(const InsertCase& c, std::ostream* os) { *os << c.name; }
 
 class InsertTable : public testing::TestWithParam<InsertCase> {};
 
@@ -130,6 +133,8 @@ struct AttributeCase {
     const char* value;
     const char* result;   // null: refused
 };
+
+void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
 
 class SetAttributeTable : public testing::TestWithParam<AttributeCase> {};
 

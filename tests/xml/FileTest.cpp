@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 
@@ -32,6 +33,8 @@ struct FileCase {
     std::string text;    // the document text it reads as
     uint32_t flags;      // byte-order-mark flags found
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadWriteTable : public testing::TestWithParam<FileCase> {};
 
@@ -111,8 +114,26 @@ TEST(ReadFile, RecordsOfEachRoad)
         CXmlDocument doc;
         EXPECT_TRUE(doc.ReadDocumentFile(AnsiPath(dir, "f.xml"))) << c.name;
         EXPECT_EQ(doc.GetText(), c.text) << c.name;
-        if (c.records) EXPECT_EQ(doc.GetResult(), c.records) << c.name;
+        if (c.records) {
+            EXPECT_EQ(doc.GetResult(), c.records) << c.name;
+        }
     }
+}
+
+// A declaration of a wide encoding in a file without a byte-order mark: the bytes are read in
+// whole units of that encoding, never past their end.
+TEST(ReadFile, DeclaredWideEncodingsWithoutMark)
+{
+    TempDir dir;
+    const std::string utf16Decl = "<?xml version='1.0' encoding='UTF-16'?><a/>";
+    WriteFileBytes(AnsiPath(dir, "w.xml"), utf16Decl);
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.ReadDocumentFile(AnsiPath(dir, "w.xml")));
+    EXPECT_EQ(doc.GetText().size(), utf16Decl.size() / 2 * 3) << doc.GetResult();
+    const std::string utf32Decl = "<?xml version='1.0' encoding='UTF-32'?><a/>";
+    WriteFileBytes(AnsiPath(dir, "w.xml"), utf32Decl);
+    ASSERT_TRUE(doc.ReadDocumentFile(AnsiPath(dir, "w.xml")));
+    EXPECT_NE(doc.GetResult().find("<conversion_loss/>"), std::string::npos) << doc.GetResult();
 }
 
 TEST(ReadFile, FailuresAndPaths)
@@ -148,8 +169,12 @@ TEST(WriteFile, KeepsTheOldFileWhenTheWriteFails)
     ASSERT_EQ(::chmod(dir.Native().c_str(), 0500), 0);
     bool written = doc.WriteDocumentFile(AnsiPath(dir, "keep.xml"));
     ::chmod(dir.Native().c_str(), 0700);
-    if (::geteuid() != 0) EXPECT_FALSE(written);   // root may write anyway
-    if (!written) EXPECT_EQ(ReadFileBytes(AnsiPath(dir, "keep.xml")), "<old/>");
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(written);   // root may write anyway
+    }
+    if (!written) {
+        EXPECT_EQ(ReadFileBytes(AnsiPath(dir, "keep.xml")), "<old/>");
+    }
 }
 
 TEST(WriteFile, RecordsAndConversions)
