@@ -56,6 +56,21 @@ inline bool IsStartTagNameStart(uint8_t c)
     return c == ':' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x7B;
 }
 
+// Bytes that end a run in a tag: a tag name ends at whitespace, "/" or ">" (nameStop), an
+// unquoted value at whitespace or ">" (valueStop).
+struct ScanTables {
+    bool nameStop[256] = {};
+    bool nameOrEquals[256] = {};
+    bool valueStop[256] = {};
+    constexpr ScanTables()
+    {
+        for (char c : {' ', '\t', '\n', '\r', '/', '>'}) nameStop[uint8_t(c)] = nameOrEquals[uint8_t(c)] = true;
+        nameOrEquals[uint8_t('=')] = true;
+        for (char c : {' ', '\t', '\n', '\r', '>'}) valueStop[uint8_t(c)] = true;
+    }
+};
+inline constexpr ScanTables kScanTables;
+
 // Position of the first byte a or b in t[i, n), or n; sixteen bytes at a time where it can.
 inline size_t FindEither(const char* t, size_t i, size_t n, char a, char b)
 {
@@ -79,19 +94,7 @@ inline size_t FindEither(const char* t, size_t i, size_t n, char a, char b)
 inline bool ScanStartTagAt(const char* t, size_t n, size_t p, size_t& end, bool& empty,
                            size_t& nameEnd)
 {
-    // Bytes that end a run: ">" and "=" in a tag, and for names also whitespace and "/".
-    struct Tables {
-        bool nameStop[256] = {};
-        bool nameOrEquals[256] = {};
-        bool valueStop[256] = {};
-        constexpr Tables()
-        {
-            for (char c : {' ', '\t', '\n', '\r', '/', '>'}) nameStop[uint8_t(c)] = nameOrEquals[uint8_t(c)] = true;
-            nameOrEquals[uint8_t('=')] = true;
-            for (char c : {' ', '\t', '\n', '\r', '>'}) valueStop[uint8_t(c)] = true;
-        }
-    };
-    static constexpr Tables k;
+    const ScanTables& k = kScanTables;
     const auto* u = reinterpret_cast<const uint8_t*>(t);
     // The name is read once; only an "=" inside it sends the tag scan back into it.
     size_t e = p + 2;

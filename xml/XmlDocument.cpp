@@ -15,6 +15,7 @@ struct OpenTag {
     uint32_t element;
     uint32_t nameStart;
     uint32_t nameLength;
+    uint32_t firstChild;
     uint32_t lastChild;
 };
 
@@ -190,12 +191,10 @@ void CXmlDocument::BuildElements()
 
     // The last child of each open element is kept on the stack (of the document in lastTop);
     // the first child's back link to it is written when the element closes.
-    uint32_t lastTop = 0;
-    auto closeChildList = [&](uint32_t element, uint32_t last) {
-        if (last) index_[index_[element].firstChild].prevSibling = last;
-    };
+    uint32_t firstTop = 0, lastTop = 0;
     auto startTag = [&](size_t start, size_t length, size_t nameStart, size_t nameEnd, bool empty) {
         const uint32_t parent = currentParent();
+        uint32_t& first = stack.empty() ? firstTop : stack.back().firstChild;
         uint32_t& last = stack.empty() ? lastTop : stack.back().lastChild;
         const uint32_t r = TakeRecord();
         ElementRecord& e = index_[r];
@@ -215,16 +214,17 @@ void CXmlDocument::BuildElements()
             e.flags = kElementFirstChild;
             e.prevSibling = r;
             index_[parent].firstChild = r;
+            first = r;
         }
         last = r;
         if (!empty)
-            stack.push_back(OpenTag{r, uint32_t(nameStart), uint32_t(nameEnd - nameStart), 0});
+            stack.push_back(OpenTag{r, uint32_t(nameStart), uint32_t(nameEnd - nameStart), 0, 0});
     };
     // Closes the element on top of the stack; with unended set it becomes an unended start tag.
     auto popOpen = [&](bool unended, size_t offset2) {
         const OpenTag top = stack.back();
         stack.pop_back();
-        closeChildList(top.element, top.lastChild);
+        if (top.lastChild) index_[top.firstChild].prevSibling = top.lastChild;
         if (!unended) return;
         const uint32_t parent = currentParent();
         uint32_t& parentLast = stack.empty() ? lastTop : stack.back().lastChild;
@@ -234,6 +234,15 @@ void CXmlDocument::BuildElements()
     auto endTag = [&](size_t start, size_t length, size_t nameStart, size_t nameEnd) {
         const size_t nameLength = nameEnd - nameStart;
         size_t k = stack.size();
+        // Mostly the end tag closes the innermost element.
+        if (k && stack[k - 1].nameLength == nameLength &&
+            SameBytes(text + stack[k - 1].nameStart, text + nameStart, nameLength)) {
+            ElementRecord& e = index_[stack[k - 1].element];
+            e.length = uint32_t(start + length - e.start);
+            e.endTagLength = uint32_t(length);
+            popOpen(false, 0);
+            return;
+        }
         while (k > 0) {
             const OpenTag& open = stack[k - 1];
             if (open.nameLength == nameLength &&
@@ -278,7 +287,7 @@ void CXmlDocument::BuildElements()
                 }
             } else if (c == '/') {
                 size_t e = i + 2;
-                while (e < n && !IsXmlWhitespace(uint8_t(text[e])) && text[e] != '/' && text[e] != '>') ++e;
+                while (e < n && !kScanTables.nameStop[uint8_t(text[e])]) ++e;
                 const void* gt = e < n ? (text[e] == '>' ? text + e : std::memchr(text + e, '>', n - e))
                                        : nullptr;
                 if (gt) {
@@ -309,7 +318,7 @@ void CXmlDocument::BuildElements()
         if (node.kind == kXmlEndOfText) break;
     }
     while (!stack.empty()) popOpen(true, n);
-    closeChildList(0, lastTop);
+    if (lastTop) index_[firstTop].prevSibling = lastTop;
     if (promoted) FixParentsAndLevels();
 }
 

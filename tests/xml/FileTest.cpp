@@ -136,6 +136,22 @@ TEST(ReadFile, DeclaredWideEncodingsWithoutMark)
     EXPECT_NE(doc.GetResult().find("<conversion_loss/>"), std::string::npos) << doc.GetResult();
 }
 
+// A sheet file with a Chinese name: the ANSI name written comes back as the same ANSI name.
+TEST(Files, SheetNamesRoundTripThroughTheFile)
+{
+    TempDir dir;
+    const std::string name = "\xBC\xC6\xBB\xAE";   // GBK
+    CXmlDocument out("Quorlen sheet\r\n");
+    ASSERT_TRUE(out.InsertElement("quorlen_content"));
+    ASSERT_TRUE(out.SetAttribute(out.GetCurrentElement(), "content", name + "\\"));
+    ASSERT_TRUE(out.WriteDocumentFile(AnsiPath(dir, "s.xml")));
+    CXmlDocument in;
+    ASSERT_TRUE(in.ReadDocumentFile(AnsiPath(dir, "s.xml")));
+    in.Parse();
+    ASSERT_TRUE(in.FindElement("quorlen_content"));
+    EXPECT_EQ(in.GetAttribute("content"), name + "\\");
+}
+
 TEST(ReadFile, FailuresAndPaths)
 {
     TempDir dir;
