@@ -1,6 +1,8 @@
 // Opening and saving the sheet file set.
 #include "app/QuorlenView.h"
 
+#include "platform/Dialogs.h"
+
 int CQuorlenView::SetDocumentPath(const WString& path)
 {
     size_t cut = path.rfind(u'/');
@@ -10,6 +12,14 @@ int CQuorlenView::SetDocumentPath(const WString& path)
     return 0;
 }
 
+// Sheets are not read from files yet: an opened sheet shows empty.
 int CQuorlenView::LoadSheet(const WString&) { return -1; }
-int CQuorlenView::OnFileSave() { return -1; }
-int CQuorlenView::OnFileSaveAs() { return -1; }
+
+// Sheets are not written to files yet; saving says so rather than pretending.
+int CQuorlenView::OnFileSave()
+{
+    MessageBox(this, u"保存失败！", u"", MB_OK);
+    return -1;
+}
+
+int CQuorlenView::OnFileSaveAs() { return OnFileSave(); }
