@@ -1052,6 +1052,21 @@ Status Graphics::DrawString(const char16_t* text, int length, const Font* font, 
     else
         p->setPen(QPen(ToQBrush(brush), 1));
     const double pad = fd->em / 6.0;
+    if (length == 1) {
+        // Text boxes draw one character at a time; keep each character's layout.
+        const uint32_t key = uint32_t(text[0]) | (aa ? 0u : 0x10000u);
+        auto it = fd->drawCache.find(key);
+        if (it == fd->drawCache.end()) {
+            if (fd->drawCache.size() > 8192) fd->drawCache.clear();
+            QStaticText st{QString(QChar(text[0]))};
+            st.setTextFormat(Qt::PlainText);
+            st.setPerformanceHint(QStaticText::AggressiveCaching);
+            st.prepare(QTransform(), f);
+            it = fd->drawCache.insert(key, st);
+        }
+        p->drawStaticText(QPointF(origin.X + pad, origin.Y), *it);
+        return data_->status = Ok;
+    }
     p->drawText(QPointF(origin.X + pad, origin.Y + fd->ascent), QString::fromUtf16(text, length));
     return data_->status = Ok;
 }

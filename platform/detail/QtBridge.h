@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QStaticText>
 #include <QString>
 
 #include <memory>
@@ -35,6 +36,8 @@ struct FontData {
     int cell = 0;
     float em = 0;
     mutable QHash<char16_t, SIZE> charCache;
+    // Laid-out single characters for string drawing (key: code, and 0x10000 when aliased).
+    mutable QHash<uint32_t, QStaticText> drawCache;
 };
 
 // A Qt font for a font description, with the metrics the program reads.
