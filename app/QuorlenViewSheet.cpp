@@ -6,9 +6,9 @@
 // change of the extent is followed by a resize, and where the origin moves the scroll position
 // moves with it, so that what is on screen stays put.
 //
-// The arithmetic is kept exactly as it has always been: distances in sheet units become device
-// pixels by R(distance × scale) in single precision, and some rules deliberately use sheet units
-// as pixel deltas; layers and tests rely on the resulting numbers.
+// Distances in sheet units become device pixels by R(distance × scale) in single precision,
+// R being truncation of v + 0.5 (also below zero); the keep-visible rules use sheet units as
+// pixel deltas. The layers' dragging and nudging are tuned to exactly these numbers.
 #include "app/QuorlenView.h"
 
 #include <algorithm>
