@@ -141,8 +141,21 @@ protected:
     // Scroll helpers of the growing sheet.
     void ScrollHorizontallyTo(int32_t pos);
     void ScrollVerticallyTo(int32_t pos);
+    void ScrollBarTo(int bar, int32_t pos);
     void ResizeToExtent();
     RECT VisibleSheetRect();
+    bool MoveExtentWithContent(const RECT& before, bool scrollOnEdgeMove);
+    bool LayerUnion(int layer, const RECT& area, RECT& out) const;
+    void ExtendContentAreaAxes(POINT p, bool horizontal, bool vertical);
+    // Shrink-back: the range of one axis that scrolling keeps (the content, widened around a text
+    // caret outside it by at most capLo before and capHi after), and the scroll handling itself.
+    static void KeptRange(int32_t contentLo, int32_t contentHi, int32_t extentLo, int32_t extentHi,
+                          bool caretOutside, int32_t caret, int32_t capLo, int32_t capHi, int32_t& keptLo,
+                          int32_t& keptHi);
+    void KeptRangeOfAxis(int bar, int32_t& keptLo, int32_t& keptHi) const;
+    LRESULT ShrinkBackScroll(int bar, UINT code, int thumbPos);
+    LRESULT BaseWheel(WPARAM w, LPARAM l);
+    void AfterShrinkBack();
 
 private:
     WordsFormat defaultFormat_;

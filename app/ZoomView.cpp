@@ -59,7 +59,9 @@ int CZoomView::ZoomStepOut()
 
 int CZoomView::SetZoomPercent(int32_t percent)
 {
-    if (percent == zoomPercent_) return -1;
+    // Outside 25 to 400 % the sizes and the kept 100 % position make no sense (0 would divide
+    // by zero at the next change).
+    if (percent == zoomPercent_ || percent < kMinZoomPercent || percent > kMaxZoomPercent) return -1;
     int32_t old = zoomPercent_;
     zoomPercent_ = percent;
     scale_ = float(zoomPercent_) / 100.0f;

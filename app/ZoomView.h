@@ -6,6 +6,9 @@
 
 #include "platform/Framework.h"
 
+constexpr int32_t kMinZoomPercent = 25;
+constexpr int32_t kMaxZoomPercent = 400;
+
 class CZoomView : public ScrollView {
 public:
     CZoomView();
@@ -13,8 +16,10 @@ public:
     // The surface size in logical pixels.
     void SetSheetSize(int32_t cx, int32_t cy);
     void OnPrepareDC(DC* dc) override;
+    // Steps of 25 points up to 400 % and down to 25 %; 0, or -1 when refused.
     int ZoomStepIn();
     int ZoomStepOut();
+    // Any percent from 25 to 400; -1 for the current one or one outside that range.
     int SetZoomPercent(int32_t percent);
     void DeviceToLogicalPoint(POINT& p);
     void LogicalToDeviceRect(RECT& r);

@@ -57,3 +57,4 @@ int CWordsLayer::RecomputeExtent(RECT& out)
 }
 
 bool CWordsLayer::OverlayVisible() const { return false; }
+int CWordsLayer::PlaceOverlayOverBox() { return 0; }

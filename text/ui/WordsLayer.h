@@ -43,6 +43,8 @@ public:
     int PaintOverlayBackground(const RECT& backBuffer);
     int DrawRubberBand(CSheetView* view);
     int RecomputeExtent(RECT& out);
+    // Moves the edit overlay back over its box after the view scrolled or the sheet origin moved.
+    int PlaceOverlayOverBox();
 
     int32_t State() const { return state_; }
     bool SheetCaretShown() const { return sheetCaretShown_ != 0; }
