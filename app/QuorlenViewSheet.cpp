@@ -558,13 +558,13 @@ LRESULT CQuorlenView::ShrinkBackScroll(int bar, UINT code, int thumbPos)
 LRESULT CQuorlenView::OnVScroll(WPARAM w, LPARAM)
 {
     VerticallyScrolled = 1;
-    return ShrinkBackScroll(SB_VERT, LOWORD(w), HIWORD(w));
+    return ShrinkBackScroll(SB_VERT, LOWORD(w), ThumbPosition(SB_VERT, w));
 }
 
 LRESULT CQuorlenView::OnHScroll(WPARAM w, LPARAM)
 {
     HorizontallyScrolled = 1;
-    return ShrinkBackScroll(SB_HORZ, LOWORD(w), HIWORD(w));
+    return ShrinkBackScroll(SB_HORZ, LOWORD(w), ThumbPosition(SB_HORZ, w));
 }
 
 LRESULT CQuorlenView::BaseWheel(WPARAM w, LPARAM l)

@@ -289,6 +289,16 @@ void ScrollView::OnPrepareDC(DC* dc)
 
 void ScrollView::ScrollWindowBy(int, int) { Invalidate(); }
 
+int ScrollView::ThumbPosition(int bar, WPARAM w) const
+{
+    const UINT code = LOWORD(w);
+    const int track = GetScrollTrackPos(bar);
+    // The bar's own drag gives the full position; a message sent with only the 16-bit copy
+    // stands for itself.
+    if ((code == SB_THUMBTRACK || code == SB_THUMBPOSITION) && uint16_t(track) == HIWORD(w)) return track;
+    return int(HIWORD(w));
+}
+
 LRESULT ScrollView::OnScrollBase(int bar, UINT code, int thumbPos)
 {
     const int line = bar == SB_HORZ ? lineDev_.cx : lineDev_.cy;
@@ -342,7 +352,8 @@ LRESULT ScrollView::WindowProc(UINT message, WPARAM w, LPARAM l)
     case WM_HSCROLL:
     case WM_VSCROLL:
         if (DispatchToTables(message, w, l, &r)) return r;
-        return OnScrollBase(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(w), int16_t(HIWORD(w)) < 0 ? int(HIWORD(w)) : int(HIWORD(w)));
+        return OnScrollBase(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(w),
+                            ThumbPosition(message == WM_HSCROLL ? SB_HORZ : SB_VERT, w));
     case WM_MOUSEWHEEL:
         if (DispatchToTables(message, w, l, &r)) return r;
         return OnMouseWheelBase(w, l);

@@ -159,6 +159,8 @@ protected:
     LRESULT OnMouseWheelBase(WPARAM w, LPARAM l);
     // Scrolls the window contents by the change of position (repaints).
     void ScrollWindowBy(int dx, int dy);
+    // The thumb position a scroll message stands for, in full 32 bits.
+    int ThumbPosition(int bar, WPARAM w) const;
 
     int mapMode_ = MM_TEXT;
     SIZE totalLog_{};

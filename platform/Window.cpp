@@ -450,6 +450,7 @@ void ScrollFrame::OnAction(int which, int action)
         bar->setSliderPosition(owner_->Data()->scroll[which].pos);
     }
     UINT msg = which == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+    owner_->Data()->scroll[which].track = pos;
     Window* o = owner_;
     o->SendMessage(msg, WPARAM((uint32_t(uint16_t(pos)) << 16) | code), 0);
     if (owner_) owner_->SendMessage(msg, SB_ENDSCROLL, 0);
@@ -889,6 +890,8 @@ void Window::GetScrollRange(int bar, int* minPos, int* maxPos) const
     if (minPos) *minPos = s.min;
     if (maxPos) *maxPos = s.max;
 }
+
+int Window::GetScrollTrackPos(int bar) const { return data_->scroll[bar == SB_VERT ? 1 : 0].track; }
 
 int Window::GetScrollPage(int bar) const { return data_->scroll[bar == SB_VERT ? 1 : 0].page; }
 

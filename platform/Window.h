@@ -138,6 +138,9 @@ public:
     void GetScrollRange(int bar, int* minPos, int* maxPos) const;
     int GetScrollPage(int bar) const;
     int GetScrollLimit(int bar) const;   // max − page + 1, at least min
+    // The thumb's position while it is dragged (SB_THUMBTRACK, SB_THUMBPOSITION), in full: the
+    // message's 16-bit copy of it wraps on large surfaces.
+    int GetScrollTrackPos(int bar) const;
     bool IsScrollBarShown(int bar) const;
 
     // The widget that shows this window (platform use only).

@@ -69,7 +69,7 @@ private:
 };
 
 struct ScrollState {
-    int min = 0, max = 0, page = 0, pos = 0;
+    int min = 0, max = 0, page = 0, pos = 0, track = 0;
 };
 
 struct WindowData {
