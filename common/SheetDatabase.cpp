@@ -1,6 +1,7 @@
 #include "common/SheetDatabase.h"
 
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -110,21 +111,7 @@ int CSheetDatabase::EnsureFile(const WString& path)
     Path = path;
     try {
         if (PathExists(Path) == 0) return 0;
-        try {
-            SqlDatabase db;
-            db.Open(Path, true);
-            db.SetBusyTimeout(DatabaseBusyTimeout());
-            SqlTransaction tx(db, SqlTransaction::Immediate);
-            for (const char* statement : kCreateStatements) db.ExecDML(statement);
-            tx.Commit();
-        } catch (...) {
-            // A file without its tables would pass for a made database from now on.
-            const std::string native = NativePath(Path);
-            std::remove(native.c_str());
-            std::remove((native + "-journal").c_str());
-            return -1;
-        }
-        return 0;
+        return CreateDatabaseFile(Path, kCreateStatements, std::size(kCreateStatements)) ? 0 : -1;
     } catch (...) {
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "glyphs/GlyphDatabase.h"
 
 #include <cstdio>
+#include <iterator>
 #include <ctime>
 #include <limits>
 #include <random>
@@ -94,21 +95,7 @@ int CGlyphDatabase::EnsureCreated()
             const WString folder = Path.substr(0, cut + 1);
             if (FolderExists(folder) != 0) CreateFolderChain(u"", folder);
         }
-        try {
-            SqlDatabase db;
-            db.Open(Path, true);
-            db.SetBusyTimeout(DatabaseBusyTimeout());
-            SqlTransaction tx(db, SqlTransaction::Immediate);
-            for (const char* statement : kCreateStatements) db.ExecDML(statement);
-            tx.Commit();
-        } catch (...) {
-            // A file without its tables would pass for a made database from now on.
-            const std::string native = NativePath(Path);
-            std::remove(native.c_str());
-            std::remove((native + "-journal").c_str());
-            return -1;
-        }
-        return 0;
+        return CreateDatabaseFile(Path, kCreateStatements, std::size(kCreateStatements)) ? 0 : -1;
     } catch (...) {
         return -1;
     }

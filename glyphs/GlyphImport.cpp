@@ -2,23 +2,10 @@
 
 #include <fstream>
 
+#include "platform/Bytes.h"
 #include "platform/Files.h"
 
 namespace {
-void PutLE32(uint8_t* p, int32_t value)
-{
-    const uint32_t v = uint32_t(value);
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-int32_t GetLE32(const uint8_t* p)
-{
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
 // The header's claims, before any body byte is read.
 bool ImportHeaderIsSound(const GlyphImportHeader& h)
 {
@@ -49,21 +36,21 @@ void WriteGlyphImportHeader(const GlyphImportHeader& h, uint8_t* out)
 {
     const int32_t fields[9] = {h.magic, h.type, h.width, h.height, h.scrambleMode,
                                h.length, h.code, h.reserved1, h.reserved2};
-    for (int i = 0; i < 9; ++i) PutLE32(out + 4 * i, fields[i]);
+    for (int i = 0; i < 9; ++i) PutLE32(out + 4 * i, uint32_t(fields[i]));
 }
 
 GlyphImportHeader ReadGlyphImportHeader(const uint8_t* in)
 {
     GlyphImportHeader h;
-    h.magic = GetLE32(in);
-    h.type = GetLE32(in + 4);
-    h.width = GetLE32(in + 8);
-    h.height = GetLE32(in + 12);
-    h.scrambleMode = GetLE32(in + 16);
-    h.length = GetLE32(in + 20);
-    h.code = GetLE32(in + 24);
-    h.reserved1 = GetLE32(in + 28);
-    h.reserved2 = GetLE32(in + 32);
+    h.magic = GetLE32Signed(in);
+    h.type = GetLE32Signed(in + 4);
+    h.width = GetLE32Signed(in + 8);
+    h.height = GetLE32Signed(in + 12);
+    h.scrambleMode = GetLE32Signed(in + 16);
+    h.length = GetLE32Signed(in + 20);
+    h.code = GetLE32Signed(in + 24);
+    h.reserved1 = GetLE32Signed(in + 28);
+    h.reserved2 = GetLE32Signed(in + 32);
     return h;
 }
 

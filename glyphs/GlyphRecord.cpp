@@ -1,10 +1,11 @@
 #include "glyphs/GlyphRecord.h"
 
+#include "platform/Bytes.h"
+
 #include <array>
 #include <cstring>
 
 namespace {
-
 using KeyPad = std::array<uint8_t, kGlyphKeyPadSize>;
 
 KeyPad MakeKeyPad(uint64_t seed)
@@ -22,18 +23,6 @@ KeyPad MakeKeyPad(uint64_t seed)
     return pad;
 }
 
-void PutLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t GetLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 }   // namespace
 

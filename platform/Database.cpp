@@ -1,5 +1,7 @@
 #include "platform/Database.h"
 
+#include <cstdio>
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -245,4 +247,22 @@ void SqlTransaction::Commit()
 {
     db_.ExecDML("COMMIT;");
     open_ = false;
+}
+
+bool CreateDatabaseFile(WStringView path, const char* const* statements, size_t count)
+{
+    try {
+        SqlDatabase db;
+        db.Open(path, true);
+        db.SetBusyTimeout(DatabaseBusyTimeout());
+        SqlTransaction tx(db, SqlTransaction::Immediate);
+        for (size_t i = 0; i < count; ++i) db.ExecDML(statements[i]);
+        tx.Commit();
+        return true;
+    } catch (...) {
+        const std::string native = NativePath(path);
+        std::remove(native.c_str());
+        std::remove((native + "-journal").c_str());
+        return false;
+    }
 }

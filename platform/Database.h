@@ -101,6 +101,11 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// Makes a new database file and runs its create statements in one transaction. On any failure
+// the file is removed again (a file without its tables would pass for a made database later)
+// and false is returned. Never throws.
+bool CreateDatabaseFile(WStringView path, const char* const* statements, size_t count);
+
 // BEGIN on construction, ROLLBACK on destruction unless Commit succeeded. Immediate takes the
 // write lock at once, so writers never deadlock on upgrading a read lock.
 class SqlTransaction {

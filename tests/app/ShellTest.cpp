@@ -258,7 +258,9 @@ TEST_F(ShellTest, OpenDialogRemembersTheFolderAndOpensOnlyXml)
         size_t before = ui_script::FileDialogs().size();
         Command(ID_FILE_OPEN);
         ASSERT_EQ(ui_script::FileDialogs().size(), before + 1);
-        if (before == 0) EXPECT_EQ(ui_script::FileDialogs()[0].initialFolder, docs + u"/");
+        if (before == 0) {
+            EXPECT_EQ(ui_script::FileDialogs()[0].initialFolder, docs + u"/");
+        }
         if (c.opens) ++expected;
         EXPECT_EQ(frame->MDIChildren().size(), expected) << WideToUtf8(c.name);
         EXPECT_EQ(app->LastOpenFolder(), sub + u"/");
