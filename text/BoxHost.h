@@ -33,6 +33,15 @@ public:
     virtual void InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int32_t y, int32_t right) = 0;
     // The layer's current format (what a box made for pasting takes).
     virtual const WordsFormat& CurrentFormat() const = 0;
+    // Replaces the overlay's selection snapshot with a copy of the bitmap's top-left part of
+    // width x height: after a format change the selected cells stand elsewhere, and unmarking
+    // them later restores their pixels from this copy.
+    virtual void ReplaceSelectionSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
+    {
+        (void)bitmap;
+        (void)width;
+        (void)height;
+    }
 
     // ---- the sheet view ----
     // Keeps the caret (x, y in box coordinates, the caret's line height) of the box with that

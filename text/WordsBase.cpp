@@ -94,6 +94,8 @@ int CWordsBase::DeleteSelection()
         result = DeleteRange(selRunIndex_, selCellIndex_, curRunIndex_, curCellIndex_);
     else
         result = DeleteRange(curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_);
+    // A deletion that could not be made leaves the selection standing with its text.
+    if (result == -1) return -1;
     selRunIndex_ = -1;
     selCellIndex_ = -1;
     selCount_ = 0;
@@ -198,6 +200,14 @@ void CWordsBase::EditTxn::CellsSplitOff(WordsRun* from, WordsRun* to)
     changes_.push_back({Step::CellsSplitOff, from, to, nullptr, 0, 0});
 }
 
+void CWordsBase::EditTxn::CellsRemoving(WordsRun* run, int32_t index, int32_t count)
+{
+    // Everything that can fail happens here, before the cells leave their run.
+    changes_.reserve(changes_.size() + 1);
+    removed_.emplace_back(run->cells.begin() + index, run->cells.begin() + index + count);
+    changes_.push_back({Step::CellsRemoved, run, nullptr, nullptr, index, count});
+}
+
 void CWordsBase::EditTxn::FlagsChanging(WordCell* cell)
 {
     flags_.push_back({cell, 0, 0, 0, 0, 0, cell->flags});
@@ -216,6 +226,9 @@ void CWordsBase::EditTxn::Commit()
     for (Change& c : changes_) {
         if (c.step == Step::RunRemoved) DeleteRunCells(c.run, 0, c.run->CellCount() - 1);
     }
+    for (std::vector<WordCell*>& cells : removed_)
+        for (WordCell* cell : cells) delete cell;
+    removed_.clear();
     changes_.clear();
     geometry_.clear();
     flags_.clear();
@@ -264,8 +277,16 @@ void CWordsBase::EditTxn::Rollback()
             it->run->cells.insert(it->run->cells.end(), it->other->cells.begin(), it->other->cells.end());
             it->other->cells.clear();
             break;
+        case Step::CellsRemoved: {
+            // The run held these cells before, so its storage has room for them again.
+            std::vector<WordCell*>& cells = removed_.back();
+            it->run->cells.insert(it->run->cells.begin() + it->index, cells.begin(), cells.end());
+            removed_.pop_back();
+            break;
+        }
         }
     }
+    removed_.clear();
     changes_.clear();
     geometry_.clear();
     flags_.clear();

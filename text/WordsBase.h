@@ -167,12 +167,15 @@ protected:
         // Made before the change.
         void FlagsChanging(WordCell* cell);
         void GeometryChanging(WordCell* cell);
+        // Cells index..index + count - 1 about to be taken out of a run: put back on rollback,
+        // freed on commit.
+        void CellsRemoving(WordsRun* run, int32_t index, int32_t count);
         // While attached, the box's layout records every geometry change here.
         void Attach() { box_.txn_ = this; }
         void Detach() { if (box_.txn_ == this) box_.txn_ = nullptr; }
 
     private:
-        enum class Step { CellsInserted, RunInserted, RunWithCellsInserted, RunRemoved, CellsSplitOff };
+        enum class Step { CellsInserted, RunInserted, RunWithCellsInserted, RunRemoved, CellsSplitOff, CellsRemoved };
         struct Change {
             Step step;
             WordsRun* run;
@@ -191,6 +194,7 @@ protected:
         std::vector<Change> changes_;
         std::vector<Geometry> geometry_;
         std::vector<Geometry> flags_;
+        std::vector<std::vector<WordCell*>> removed_;   // the cells of each CellsRemoved, in order
         // The box's own fields as they were.
         int32_t caretState_, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, selCount_;
         WordsRun* curRun_;
