@@ -184,6 +184,35 @@ protected:
     // replaces it.
     bool DropLoneEmptyRun(EditTxn& txn);
 
+    // ---- Deleting, and moving a selection into a run of its own ----
+    // Takes a run out of the list; it is freed with its cells when the edit is committed.
+    void RemoveRun(EditTxn& txn, int32_t index);
+    // Takes cells first..last (clamped) out of a run, and the run too when that leaves it without
+    // cells: true then.
+    bool RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last);
+    // A tail run carrying the cells of a run from an index on, inserted after it.
+    void SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell);
+    // The box after its last cell went: no run, caret and pen (10, 8), state 0, unfixed. Result 1.
+    int BecomeEmpty();
+    // The height of the line that a caret after that cell stands on: after a break it is the
+    // next line, which layout starts with the break's run's line word.
+    int32_t LineHeightAfter(int32_t runIndex, int32_t cellIndex) const;
+    // Ends a deletion that left the caret after the last cell: nothing is rendered, the freed
+    // pixels are cleared from a point and the box fits its text. 0, or -1 (taken back) when the
+    // smaller bitmap cannot be had.
+    int FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearLineHeight, bool recreateCaret, bool scroll);
+    // Ends a deletion inside the text with the local edit update from the restart position; the
+    // caret point comes from the current cell's flag, or is caretAt when given. 0 or -1 (taken back).
+    int FinishDeletionInside(EditTxn& txn, LocalEdit& edit, bool recreateCaret, const POINT* caretAt);
+    // Where layout restarts after a deletion: the first cell from (runIndex, cellIndex) on, or
+    // none when the text ends before it.
+    void SetRestart(LocalEdit& edit, int32_t runIndex, int32_t cellIndex) const;
+    int BackspaceAtEnd();
+    int BackspaceAfterCaretCell();
+    int BackspaceBeforeCaretCell();
+    int DeleteCaretCell();
+    int DeleteCellAfterCaret();
+
     int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending);
     int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
     int CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at);
