@@ -210,6 +210,33 @@ TEST_F(WordsFormatChangeTest, TheBitmapShowsTheNewRunHighlighted)
     EXPECT_EQ(Str(overlay.painted[0].second), "(0,8)-(200,38)");
 }
 
+TEST_F(WordsFormatChangeTest, AnotherColourIsDrawnInThatColour)
+{
+    // Large characters in cells wide enough to hold them, so that each cell holds its own ink.
+    measurer.widths[u'M'] = 44;
+    auto box = Box(Format(60, 48, 0));
+    Type(*box, u"MMM");   // at x 10, 54 and 98
+    box->PlaceCaretAt(60, 20, false);
+    box->ExtendSelectionTo(&overlay, 60, 20);   // the middle one
+    ASSERT_EQ(box->ApplyFormatToSelection(Format(60, 48, 0, 0xFFFF0000)), 0);
+    EXPECT_EQ(WideToUtf8(RunText(*box)), "M|M|M");
+    // Red ink shows through the highlight as red well above green; black ink and the highlight
+    // over blank pixels do not.
+    auto redPixels = [&](int32_t left, int32_t right) {
+        int n = 0;
+        for (int32_t y = 8; y < 68; ++y)
+            for (int32_t x = left; x < right; ++x) {
+                const ARGB p = Pixel(*box, x, y);
+                if (ArgbAlpha(p) != 0 && int((p >> 16) & 0xFF) > int((p >> 8) & 0xFF) + 60) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(redPixels(54, 98), 20);
+    EXPECT_EQ(redPixels(10, 54), 0);
+    EXPECT_EQ(redPixels(98, 142), 0);
+    EXPECT_TRUE(HasInk(*box, RECT{10, 8, 54, 68}));
+}
+
 TEST_F(WordsFormatChangeTest, TheGlyphFlagOfTheNewFormatDecidesHowCellsAreDrawn)
 {
     glyphs.glyphs = u"ab";
