@@ -8,6 +8,7 @@
 #include "common/SkinResources.h"
 #include "common/Utilities.h"
 #include "glyphs/GlyphDatabase.h"
+#include "glyphs/WordCache.h"
 #include "platform/Dialogs.h"
 
 CQuorlenApp::CQuorlenApp() = default;
@@ -64,6 +65,7 @@ bool CQuorlenApp::InitInstance()
 int CQuorlenApp::ExitInstance()
 {
     TheSkinResources().Free();
+    TheWordCache().Clear();
     return 0;
 }
 
@@ -92,7 +94,9 @@ void CQuorlenApp::OnAppAbout()
     about.DoModal(GetMainWnd());
 }
 
-void CQuorlenApp::OnGlyphImported(char16_t) {}
+// The imported glyph is now the character's version in use: the cache no longer takes the code
+// for one without a glyph, nor an older cached version for the one in use.
+void CQuorlenApp::OnGlyphImported(char16_t code) { TheWordCache().ForgetInUse(code); }
 
 CAboutDlg::CAboutDlg()
 {
