@@ -28,7 +28,11 @@ gdip::RectF FittedGlyphRect(float ratio, int32_t left, int32_t top, int32_t righ
 
 CMemWordBase::~CMemWordBase() = default;
 
-void CMemWordBase::ReleaseImage() { image_.reset(); }
+void CMemWordBase::ReleaseImage()
+{
+    ForgetRendition();
+    image_.reset();
+}
 
 void CMemWordBase::SetIdentity(uint32_t code, int32_t wordId, bool inUse)
 {
@@ -37,10 +41,78 @@ void CMemWordBase::SetIdentity(uint32_t code, int32_t wordId, bool inUse)
     if (inUse) Flags |= kInUse;
 }
 
-void CMemWordBase::DrawImageInto(gdip::Graphics& graphics, const gdip::RectF& dest, float srcWidth, float srcHeight)
+void CMemWordBase::ForgetRendition()
 {
+    rendition_.reset();
+    renditionReady_ = false;
+    renditionWidth_ = renditionHeight_ = renditionX_ = renditionY_ = 0;
+}
+
+bool CMemWordBase::Render(int32_t width, int32_t height, const gdip::RectF& placed, float srcWidth, float srcHeight)
+{
+    ForgetRendition();
+    try {
+        gdip::Bitmap cell(width, height);   // transparent
+        if (cell.IsNull()) return false;
+        {
+            gdip::Graphics painter(&cell);
+            painter.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+            painter.SetPixelOffsetMode(gdip::PixelOffsetModeHighQuality);
+            painter.DrawImage(image_.get(), placed, 0, 0, srcWidth, srcHeight, gdip::UnitPixel);
+        }
+        // The bounds of what shows.
+        const uint32_t* bits = cell.Bits();
+        const size_t stride = size_t(cell.Stride());
+        int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+        for (int32_t y = 0; y < height; ++y) {
+            const uint32_t* row = bits + size_t(y) * stride;
+            for (int32_t x = 0; x < width; ++x) {
+                if (!(row[x] >> 24)) continue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = y;
+            }
+        }
+        if (x1 >= 0) {
+            auto ink = std::make_unique<gdip::Bitmap>(x1 - x0 + 1, y1 - y0 + 1);
+            if (ink->IsNull()) return false;
+            uint32_t* out = ink->Bits();
+            const size_t outStride = size_t(ink->Stride());
+            for (int32_t y = y0; y <= y1; ++y)
+                std::copy(bits + size_t(y) * stride + size_t(x0), bits + size_t(y) * stride + size_t(x1) + 1,
+                          out + size_t(y - y0) * outStride);
+            rendition_ = std::move(ink);
+            renditionX_ = x0;
+            renditionY_ = y0;
+        }
+        renditionReady_ = true;
+        renditionWidth_ = width;
+        renditionHeight_ = height;
+        return true;
+    } catch (const std::bad_alloc&) {
+        ForgetRendition();
+        return false;
+    }
+}
+
+void CMemWordBase::DrawImageInto(gdip::Graphics& graphics, int32_t left, int32_t top, int32_t width, int32_t height,
+                                 const gdip::RectF& placed, float srcWidth, float srcHeight)
+{
+    if (width <= 0 || height <= 0) return;
     graphics.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
     graphics.SetPixelOffsetMode(gdip::PixelOffsetModeHighQuality);
+    const uint64_t cellPixels = uint64_t(width) * uint64_t(height);
+    const uint64_t imagePixels = uint64_t(image_->GetWidth()) * uint64_t(image_->GetHeight());
+    const bool reuse = renditionReady_ && renditionWidth_ == width && renditionHeight_ == height;
+    if (reuse || (cellPixels <= imagePixels && Render(width, height, placed, srcWidth, srcHeight))) {
+        if (!rendition_) return;   // nothing shows
+        const float w = float(rendition_->GetWidth()), h = float(rendition_->GetHeight());
+        graphics.DrawImage(rendition_.get(), gdip::RectF(float(left + renditionX_), float(top + renditionY_), w, h), 0,
+                           0, w, h, gdip::UnitPixel);
+        return;
+    }
+    const gdip::RectF dest(float(left) + placed.X, float(top) + placed.Y, placed.Width, placed.Height);
     graphics.DrawImage(image_.get(), dest, 0, 0, srcWidth, srcHeight, gdip::UnitPixel);
 }
 
@@ -68,6 +140,7 @@ void CMemWordBits::Recolour(ARGB colour)
     if (colour == colour_) return;
     colour_ = colour;
     ++recolours_;
+    ForgetRendition();
     auto* bitmap = static_cast<gdip::Bitmap*>(image_.get());
     uint32_t* base = bitmap->Bits();
     if (!base) return;
@@ -93,8 +166,9 @@ int CMemWordBitmap::Draw(ARGB colour, int32_t left, int32_t top, int32_t right, 
     if (!image_) return -1;
     if (Transparent(colour)) return 0;
     Recolour(colour);
-    DrawImageInto(graphics, gdip::RectF(float(left), float(top), float(right - left), float(bottom - top)),
-                  float(image_->GetWidth()), float(image_->GetHeight()));
+    DrawImageInto(graphics, left, top, right - left, bottom - top,
+                  gdip::RectF(0, 0, float(right - left), float(bottom - top)), float(image_->GetWidth()),
+                  float(image_->GetHeight()));
     ++UseCount;
     return 0;
 }
@@ -116,7 +190,8 @@ int CBmpNotNorm::Draw(ARGB colour, int32_t left, int32_t top, int32_t right, int
     if (!image_) return -1;
     if (Transparent(colour)) return 0;
     Recolour(colour);
-    DrawImageInto(graphics, FittedGlyphRect(ratio_, left, top, right, bottom), float(width_), float(height_));
+    DrawImageInto(graphics, left, top, right - left, bottom - top, FittedGlyphRect(ratio_, 0, 0, right - left, bottom - top),
+                  float(width_), float(height_));
     ++UseCount;
     return 0;
 }
@@ -140,8 +215,9 @@ int CMemWordPic::Draw(ARGB colour, int32_t left, int32_t top, int32_t right, int
     if (!image_) return -1;
     if (Transparent(colour)) return 0;
     if (!image_->IsNull())
-        DrawImageInto(graphics, gdip::RectF(float(left), float(top), float(right - left), float(bottom - top)),
-                      float(image_->GetWidth()), float(image_->GetHeight()));
+        DrawImageInto(graphics, left, top, right - left, bottom - top,
+                      gdip::RectF(0, 0, float(right - left), float(bottom - top)), float(image_->GetWidth()),
+                      float(image_->GetHeight()));
     ++UseCount;
     return 0;
 }
@@ -168,7 +244,8 @@ int CPicOrigin::Draw(ARGB colour, int32_t left, int32_t top, int32_t right, int3
     if (!image_) return -1;
     if (Transparent(colour)) return 0;
     if (width_ && height_ && !image_->IsNull())
-        DrawImageInto(graphics, FittedGlyphRect(ratio_, left, top, right, bottom), float(width_), float(height_));
+        DrawImageInto(graphics, left, top, right - left, bottom - top, FittedGlyphRect(ratio_, 0, 0, right - left, bottom - top),
+                  float(width_), float(height_));
     ++UseCount;
     return 0;
 }

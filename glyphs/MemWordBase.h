@@ -47,10 +47,29 @@ public:
 
 protected:
     void SetIdentity(uint32_t code, int32_t wordId, bool inUse);
-    // Draws the whole image into the rectangle with the glyph drawing modes.
-    void DrawImageInto(gdip::Graphics& graphics, const gdip::RectF& dest, float srcWidth, float srcHeight);
+    // Draws the whole image (srcWidth x srcHeight) at `placed`, given relative to the cell
+    // (left, top, width, height), with the glyph drawing modes.
+    void DrawImageInto(gdip::Graphics& graphics, int32_t left, int32_t top, int32_t width, int32_t height,
+                       const gdip::RectF& placed, float srcWidth, float srcHeight);
+    // The image changed: what was drawn from it before no longer holds.
+    void ForgetRendition();
 
     std::unique_ptr<gdip::Image> image_;
+
+private:
+    // Makes the rendition for a cell of this size; false when it cannot be had.
+    bool Render(int32_t width, int32_t height, const gdip::RectF& placed, float srcWidth, float srcHeight);
+
+    // The image as last drawn into a cell of this size, scaled and placed already and cut to
+    // the part that is not fully transparent, so that text drawn again in one size costs one
+    // plain copy of its ink per cell and not a filtered reduction of the whole image. Kept only
+    // for cells no larger than the image; empty (with renditionReady_) when nothing shows.
+    std::unique_ptr<gdip::Bitmap> rendition_;
+    bool renditionReady_ = false;
+    int32_t renditionWidth_ = 0;    // the cell size it was made for
+    int32_t renditionHeight_ = 0;
+    int32_t renditionX_ = 0;        // where its top-left pixel lies in the cell
+    int32_t renditionY_ = 0;
 };
 
 // The part both one-bit classes share: an ARGB bitmap whose ink holds the colour last drawn in.

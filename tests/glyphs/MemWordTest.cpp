@@ -95,6 +95,28 @@ TEST(MemWordTest, GoldenPixelsOfEveryTypeAtTwoSizesInTwoColours)
         }
 }
 
+TEST(MemWordTest, DrawingAgainAfterTheColourOrTheCellSizeChanged)
+{
+    // A version keeps what it drew last for reuse; every change of colour or size must show.
+    for (int32_t type : {kGlyphTypeBits, kGlyphTypeFittedBits, 4}) {
+        SCOPED_TRACE(type);
+        auto version = MakeVersion(type, 0xFF000000);
+        struct Step {
+            ARGB colour;
+            int32_t w, h;
+        };
+        for (const Step& step : {Step{0xFF000000, 40, 40}, Step{0xFF00A000, 40, 40}, Step{0xFF00A000, 24, 60},
+                                 Step{0xFF0000C0, 40, 40}, Step{0xFF0000C0, 40, 40}}) {
+            Surface s(60, 120);
+            version->Draw(step.colour, kLeft, kTop, kLeft + step.w, kTop + step.h, *s.graphics);
+            const bool fitted = type == kGlyphTypeFittedBits;
+            const int32_t x = fitted && step.w == 40 && step.h == 40 ? 20 : step.w / 2;
+            EXPECT_EQ(s.At(kLeft + x, kTop + 15), Expected(Top, type, step.colour)) << step.w << "x" << step.h;
+            EXPECT_EQ(s.At(kLeft + step.w, kTop + 5), kWhite);
+        }
+    }
+}
+
 TEST(MemWordTest, FittedPlacement)
 {
     struct Case {
