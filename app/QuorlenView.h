@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/ZoomView.h"
+#include "common/PrivateMessages.h"
 #include "common/SheetDatabase.h"
 #include "common/SheetView.h"
 #include "common/TextRecords.h"
@@ -13,15 +14,6 @@
 #include "drawing/ui/PictureLayer.h"
 #include "drawing/ui/ScreenshotTool.h"
 #include "text/ui/WordsLayer.h"
-
-// Private messages the panes post to the active sheet view.
-constexpr UINT WM_DELETE_FONT_PRESET = 0x0BDF;
-constexpr UINT WM_APPLY_TEXT_FORMAT = 0x0BE1;
-constexpr UINT WM_SELECT_SHAPE_KIND = 0x0BE3;
-constexpr UINT WM_SET_SHAPE_STYLE = 0x0BE4;
-constexpr UINT WM_HOVER_CHECK = 0x0BE5;
-constexpr UINT WM_WORDNOTE_REMOVED = 0x0BE6;
-constexpr UINT WM_FLUSH_WORDS = 0x0BE7;
 
 class CQuorlenView : public CZoomView, public CSheetView {
 public:

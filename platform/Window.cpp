@@ -336,7 +336,7 @@ void ClientWidget::inputMethodEvent(QInputMethodEvent* e)
 QVariant ClientWidget::inputMethodQuery(Qt::InputMethodQuery q) const
 {
     if (q == Qt::ImCursorRectangle || q == Qt::ImAnchorRectangle) {
-        CaretState c = GetCaretState();
+        CaretInfo c = GetCaretState();
         if (owner_ && c.owner == owner_) return QRect(c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
         return QRect(0, 0, 1, 16);
     }
@@ -1023,9 +1023,9 @@ void HideCaret(Window* owner)
     RefreshCaret();
 }
 
-CaretState GetCaretState()
+CaretInfo GetCaretState()
 {
-    CaretState s;
+    CaretInfo s;
     s.owner = g_caret.owner;
     s.rect = RECT{g_caret.x, g_caret.y, g_caret.x + g_caret.w, g_caret.y + g_caret.h};
     s.visible = g_caret.owner && g_caret.hideCount == 0;

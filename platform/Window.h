@@ -166,12 +166,13 @@ void DestroyCaret();
 void SetCaretPos(int32_t x, int32_t y);
 void ShowCaret(Window* owner);
 void HideCaret(Window* owner);
-struct CaretState {
+// Where the one caret stands and whether it shows.
+struct CaretInfo {
     Window* owner = nullptr;
     RECT rect{};   // client coordinates of the owner
     bool visible = false;
 };
-CaretState GetCaretState();
+CaretInfo GetCaretState();
 
 // Lock keys (the low bit of the key state: toggled on).
 bool IsKeyToggled(UINT virtualKey);
