@@ -66,15 +66,14 @@ bool CDlgWorsTrans::CreateHidden(CWordsLayer* layer)
 
 void CDlgWorsTrans::AttachView(CSheetView* view) { view_ = view; }
 
-void CDlgWorsTrans::SetBox(CWordsBase* box, const RECT& boxRect, const RECT& bitmapRect, gdip::Bitmap* bitmap,
-                           int32_t zoomPercent, float zoomFactor)
+void CDlgWorsTrans::SetBox(CWordsBase* box, const RECT& boxRect, const RECT& bitmapRect, int32_t zoomPercent,
+                           float zoomFactor)
 {
     // A snapshot belongs to the box it was taken of.
     if (box != box_) snapshot_.reset();
     box_ = box;
     boxRect_ = boxRect;
     bitmapRect_ = bitmapRect;
-    boxBitmap_ = bitmap;
     zoomPercent_ = zoomPercent;
     zoomFactor_ = zoomFactor;
 }
@@ -82,7 +81,6 @@ void CDlgWorsTrans::SetBox(CWordsBase* box, const RECT& boxRect, const RECT& bit
 void CDlgWorsTrans::ForgetBox()
 {
     box_ = nullptr;
-    boxBitmap_ = nullptr;
     snapshot_.reset();
     editState_ = OverlayNone;
 }
@@ -263,15 +261,16 @@ void CDlgWorsTrans::InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int
 void CDlgWorsTrans::TakeSnapshot()
 {
     snapshot_.reset();
-    if (!boxBitmap_) return;
-    const int32_t w = std::min(boxRect_.Width(), int32_t(boxBitmap_->GetWidth()));
-    const int32_t h = std::min(boxRect_.Height(), int32_t(boxBitmap_->GetHeight()));
+    gdip::Bitmap* bitmap = BoxBitmap();
+    if (!bitmap) return;
+    const int32_t w = std::min(boxRect_.Width(), int32_t(bitmap->GetWidth()));
+    const int32_t h = std::min(boxRect_.Height(), int32_t(bitmap->GetHeight()));
     if (w <= 0 || h <= 0) return;
     auto copy = std::make_unique<gdip::Bitmap>(w, h);
     if (copy->IsNull() || copy->GetLastStatus() != gdip::Ok) return;
-    const uint32_t* from = boxBitmap_->Bits();
+    const uint32_t* from = bitmap->Bits();
     uint32_t* to = copy->Bits();
-    const size_t fromStride = size_t(boxBitmap_->Stride()), toStride = size_t(copy->Stride());
+    const size_t fromStride = size_t(bitmap->Stride()), toStride = size_t(copy->Stride());
     for (int32_t y = 0; y < h; ++y) std::memcpy(to + size_t(y) * toStride, from + size_t(y) * fromStride, sizeof(uint32_t) * size_t(w));
     snapshot_ = std::move(copy);
 }
@@ -280,12 +279,13 @@ void CDlgWorsTrans::FreeSelectionSnapshot() { snapshot_.reset(); }
 
 void CDlgWorsTrans::PaintCellSelection(bool highlight, const RECT& cell)
 {
-    if (!boxBitmap_) return;
-    const RECT bounds{0, 0, int32_t(boxBitmap_->GetWidth()), int32_t(boxBitmap_->GetHeight())};
+    gdip::Bitmap* bitmap = BoxBitmap();
+    if (!bitmap) return;
+    const RECT bounds{0, 0, int32_t(bitmap->GetWidth()), int32_t(bitmap->GetHeight())};
     const RECT r = Intersection(cell, bounds);
     if (r.IsEmpty()) return;
     {
-        gdip::Graphics g(boxBitmap_);
+        gdip::Graphics g(bitmap);
         g.SetCompositingMode(gdip::CompositingModeSourceCopy);
         const gdip::SolidBrush blank(kBlankPixel);
         g.FillRectangle(&blank, r.left, r.top, r.Width(), r.Height());
@@ -469,12 +469,12 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
 
     if (!background_.IsNull()) composeDC_.BitBlt(0, 0, cw, ch, &memDC_, src.left, src.top, SRCCOPY);
     else composeDC_.FillSolidRect(RECT{0, 0, cw, ch}, kWhite);
-    if (boxBitmap_) {
+    if (gdip::Bitmap* bitmap = BoxBitmap()) {
         gdip::Graphics g(&composeDC_);
         const gdip::Rect dest(0, 0, cw, ch);
         // Drawn twice, as the overlay always has: once as the whole bitmap, once as its box part.
-        g.DrawImage(boxBitmap_, dest, src.left, src.top, cw, ch, gdip::UnitPixel);
-        g.DrawImage(boxBitmap_, dest, src.left, src.top, cw, ch, gdip::UnitPixel);
+        g.DrawImage(bitmap, dest, src.left, src.top, cw, ch, gdip::UnitPixel);
+        g.DrawImage(bitmap, dest, src.left, src.top, cw, ch, gdip::UnitPixel);
     }
     composeDC_.FrameRect(RECT{-src.left, -src.top, w - src.left, h - src.top}, frameColour_);
 

@@ -36,9 +36,8 @@ public:
     // Creates the window hidden, as a child of the view.
     bool CreateHidden(CWordsLayer* layer);
     void AttachView(CSheetView* view);
-    // What the layer hands over when it shows the overlay over a box (the bitmap is the box's).
-    void SetBox(CWordsBase* box, const RECT& boxRect, const RECT& bitmapRect, gdip::Bitmap* bitmap,
-                int32_t zoomPercent, float zoomFactor);
+    // What the layer hands over when it shows the overlay over a box.
+    void SetBox(CWordsBase* box, const RECT& boxRect, const RECT& bitmapRect, int32_t zoomPercent, float zoomFactor);
     // The box has been deleted: nothing of it is used any more.
     void ForgetBox();
     // Hides the window; the view takes the focus when the overlay had it.
@@ -107,11 +106,12 @@ private:
     int32_t Scale(int32_t v) const { return int32_t(float(v) * zoomFactor_ + 0.5f); }
     POINT ClientToBox(POINT client) const;
     void CopyFromFrame(const DC* frame, const RECT& backBuffer, const RECT& part);
+    // The box's bitmap, read through the box each time: the box makes a new one as it grows.
+    gdip::Bitmap* BoxBitmap() const { return box_ ? box_->Bitmap() : nullptr; }
 
     POINT pressPoint_{};
     POINT lastPoint_{};
     int32_t editState_ = OverlayNone;
-    gdip::Bitmap* boxBitmap_ = nullptr;   // the box's; not owned
     RECT boxRect_{};
     RECT bitmapRect_{};
     CSheetView* view_ = nullptr;

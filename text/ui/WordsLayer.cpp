@@ -918,12 +918,15 @@ int CWordsLayer::PlaceOverlayOverBox()
 
 // ---- What the boxes call back -----------------------------------------------------------------------
 
-void CWordsLayer::ShowOverlayForBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap* bitmap,
+void CWordsLayer::ShowOverlayForBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap*,
                                     const RECT& bitmapRect, bool captureBackground)
 {
+    // The overlay knows the box as it now is before anything can repaint: growing the area may
+    // update the view at once, and the overlay with it.
+    if (overlay_ && view_)
+        overlay_->SetBox(box, boxRect, bitmapRect, view_->GetZoomPercent(), float(view_->GetZoomPercent()) / 100.0f);
     if (type == 1 || type == 2) AreaWhileEditing(type, box, boxRect);
     if (!overlay_ || !view_) return;
-    overlay_->SetBox(box, boxRect, bitmapRect, bitmap, view_->GetZoomPercent(), float(view_->GetZoomPercent()) / 100.0f);
     if (captureBackground) overlay_->CaptureBackground(&view_->FrameBuffer, view_->BackBufferRect);
     overlay_->PlaceOverBox();
     overlay_->ShowWindow(SW_SHOW);

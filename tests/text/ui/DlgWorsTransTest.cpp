@@ -1,0 +1,263 @@
+// The edit overlay: keys and characters as sequences with the cells and caret they leave, the
+// caret rule under zoom, the mouse-selection threshold, the cell highlight, the context menu,
+// placement and the background it keeps of the sheet.
+#include <gtest/gtest.h>
+
+#include "platform/Dialogs.h"
+#include "tests/text/ui/LayerFixture.h"
+
+using namespace layer_test;
+
+namespace {
+
+// Plays a script into the edited box: letters are typed; '<' '>' are the arrow keys, '~' is the
+// Return key, '^' is the character 13, '|' lets the typing thread flush. A flush ends it.
+void Play(LayerHarness& h, const std::u16string& script)
+{
+    for (char16_t c : script) {
+        switch (c) {
+        case u'<': h.KeyDown(VK_LEFT); break;
+        case u'>': h.KeyDown(VK_RIGHT); break;
+        case u'~':
+            if (!h.KeyDown(VK_RETURN)) h.Char(13);   // a key-down no one took makes its character
+            break;
+        case u'^': h.Char(13); break;
+        case u'|': h.Flush(); break;
+        default: h.Char(c); break;
+        }
+    }
+    h.Flush();
+}
+
+class DlgWorsTransTest : public ::testing::Test {
+protected:
+    // A box at (290, 192) with text typed at the sheet caret (300, 200), still edited.
+    CWordsBase& BoxWith(const std::u16string& text)
+    {
+        h.Click(300, 200);
+        Play(h, text);
+        return *h.Box();
+    }
+
+    LayerHarness h;
+};
+
+TEST_F(DlgWorsTransTest, KeySequences)
+{
+    struct Case {
+        const char16_t* script;
+        const char16_t* text;
+        int32_t caretState;
+        int32_t caretX;   // box coordinates; every character is 10 wide from x 10
+        int32_t caretY;
+    } cases[] = {
+        {u"abc", u"abc", kCaretAtEnd, 40, 8},
+        // Arrows act after the codes typed before them, flushed or not.
+        {u"abc<X", u"abXc", kCaretInside, 40, 8},
+        {u"abc|<X", u"abXc", kCaretInside, 40, 8},
+        {u"ab<<<X", u"Xab", kCaretInside, 20, 8},
+        {u"ab<>>>X", u"abX", kCaretAtEnd, 40, 8},
+        // Return is one break whether it comes as a key or as a character.
+        {u"ab~c", u"ab\rc", kCaretAtEnd, 20, 27},
+        {u"ab^c", u"ab\rc", kCaretAtEnd, 20, 27},
+        {u"a~~", u"a\r\r", kCaretAtEnd, 10, 46},
+        // Control codes other than the shortcuts and Backspace are ignored.
+        {u"a\x01\x09\x1b" u"b", u"ab", kCaretAtEnd, 30, 8},
+        // Text from an input method arrives as characters like any other.
+        {u"中文<字", u"中字文", kCaretInside, 30, 8},
+    };
+    for (const Case& c : cases) {
+        const std::u16string script(c.script);
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        LayerHarness local;
+        local.Click(300, 200);
+        Play(local, script);
+        const CWordsBase& box = *local.Box();
+        EXPECT_EQ(TextOf(box), std::u16string(c.text));
+        EXPECT_EQ(box.GetCaretState(), c.caretState);
+        EXPECT_EQ(box.CaretPoint().x, c.caretX);
+        EXPECT_EQ(box.CaretPoint().y, c.caretY);
+        EXPECT_EQ(GetCaretState().rect.left, c.caretX);
+        EXPECT_EQ(local.Layer().WaitingCodes(), 0);
+    }
+}
+
+TEST_F(DlgWorsTransTest, HoldingAKeyInsertsEveryCodeAtMost32AtATime)
+{
+    CWordsBase& box = BoxWith(u"a");
+    for (int i = 0; i < 32; ++i) h.Char(u'x');
+    EXPECT_EQ(h.Layer().WaitingCodes(), 32);
+    EXPECT_EQ(TextOf(box).size(), 1u);
+    h.Char(u'y');   // the full buffer goes into the box first
+    EXPECT_EQ(TextOf(box), u"a" + std::u16string(32, u'x'));
+    EXPECT_EQ(h.Layer().WaitingCodes(), 1);
+    for (int i = 0; i < 40; ++i) h.Char(u'z');
+    h.Flush();
+    EXPECT_EQ(TextOf(box), u"a" + std::u16string(32, u'x') + u"y" + std::u16string(40, u'z'));
+}
+
+TEST_F(DlgWorsTransTest, CharactersAreConsumedAndNeedACaret)
+{
+    CWordsBase& box = BoxWith(u"ab");
+    EXPECT_TRUE(Window::PumpMessage(MSG{&h.Overlay(), WM_CHAR, WPARAM('c'), 1}));
+    h.Overlay().SetEditState(OverlayNone);
+    EXPECT_TRUE(Window::PumpMessage(MSG{&h.Overlay(), WM_CHAR, WPARAM('d'), 1}));
+    EXPECT_TRUE(h.KeyDown(VK_RETURN));
+    h.Flush();
+    EXPECT_EQ(TextOf(box), u"abc");
+}
+
+TEST_F(DlgWorsTransTest, CaretRuleUnderZoom)
+{
+    BoxWith(u"a");
+    struct Case {
+        int32_t zoom, height, x, y;
+        RECT caret;
+    } cases[] = {
+        {100, 20, 10, 8, {10, 8, 12, 28}},
+        {150, 20, 10, 8, {15, 12, 18, 42}},   // (25 / 10) x 1.5 + 0.5 = 3.5: 3 wide, 30 high
+        {200, 16, 10, 8, {20, 16, 24, 48}},
+        {50, 4, 10, 8, {5, 4, 6, 6}},         // 0 wide becomes 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        h.Overlay().SetZoom(c.zoom);
+        h.Overlay().CreateCaretAt(c.height, c.x, c.y);
+        const CaretInfo caret = GetCaretState();
+        EXPECT_EQ(caret.owner, &h.Overlay());
+        EXPECT_TRUE(caret.visible);
+        EXPECT_EQ(caret.rect, c.caret);
+    }
+}
+
+TEST_F(DlgWorsTransTest, ZoomPlacesTheOverlayAndMapsPresses)
+{
+    const CWordsBase& box = BoxWith(u"abcdef");
+    EXPECT_EQ(h.Overlay().SetZoom(100), -1);
+    h.view->zoom = 150;
+    EXPECT_EQ(h.Layer().SetZoom(150), 0);
+    const RECT r = box.BoxRect();
+    EXPECT_EQ(h.Overlay().WindowRect(), (RECT{MulDiv(r.left, 150, 100), MulDiv(r.top, 150, 100),
+                                              MulDiv(r.right, 150, 100), MulDiv(r.bottom, 150, 100)}));
+    // The caret of the box's run, made again at the new scale: (16 + 5) / 10 = 2, x 1.5 = 3.
+    EXPECT_EQ(GetCaretState().rect, (RECT{105, 12, 108, 36}));
+
+    // A press 45, 21 pixels into the window is 30, 14 in the box.
+    const RECT w = h.Overlay().WindowRect();
+    h.Overlay().PressAt(POINT{w.left + 45, w.top + 21});
+    EXPECT_EQ(h.Overlay().PressPoint().x, 30);
+    EXPECT_EQ(h.Overlay().PressPoint().y, 14);
+
+    RECT z{10, 8, 20, 27};
+    EXPECT_EQ(h.Overlay().InvalidateZoomed(z), 0);
+    EXPECT_EQ(z, (RECT{7, 4, 37, 48}));   // inflated by 5, then x 1.5 truncated
+    h.Overlay().SetZoom(100);
+    RECT same{10, 8, 20, 27};
+    EXPECT_EQ(h.Overlay().InvalidateZoomed(same), -1);
+    EXPECT_EQ(same, (RECT{10, 8, 20, 27}));
+}
+
+TEST_F(DlgWorsTransTest, DragThresholdBeforeASelectionStarts)
+{
+    BoxWith(u"abcdefghijklmn");
+    // The press at box point (55, 16); the overlay stands at (290, 192).
+    struct Case {
+        int32_t dx, dy;
+        bool starts;
+    } cases[] = {
+        {4, 0, false}, {-4, 0, false}, {0, 4, false}, {0, -4, false},
+        {5, 0, true},  {0, 5, true},   {-5, 0, false}, {0, -5, false},
+        {-6, 0, true}, {0, -6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        h.Press(290 + 55, 192 + 16);
+        ASSERT_EQ(h.Overlay().EditState(), OverlayCaret);
+        EXPECT_FALSE(h.Overlay().HasSnapshot());
+        h.Move(290 + 55 + c.dx, 192 + 16 + c.dy);
+        EXPECT_EQ(h.Overlay().HasSnapshot(), c.starts);
+        h.Release(290 + 55 + c.dx, 192 + 16 + c.dy);
+    }
+}
+
+TEST_F(DlgWorsTransTest, MouseSelectionHighlightsCellsAndAnArrowCollapsesIt)
+{
+    CWordsBase& box = BoxWith(u"abcdefgh");
+    h.Press(290 + 21, 200);
+    h.Move(290 + 65, 200);
+    h.Release(290 + 65, 200);
+    ASSERT_EQ(h.Overlay().EditState(), OverlaySelection);
+    ASSERT_TRUE(box.HasSelection());
+    // The selected cells carry the highlight over the snapshot of the bitmap.
+    ARGB selected = 0, plain = 0;
+    box.Bitmap()->GetPixel(35, 26, &selected);   // below the glyph of "c": highlight only
+    box.Bitmap()->GetPixel(95, 26, &plain);      // "i" is not selected
+    EXPECT_EQ(plain, kBlankPixel);
+    EXPECT_EQ(selected >> 24, 0x64u);
+    for (int shift : {0, 8, 16})   // the highlight colour, give or take the rounding of the blend
+        EXPECT_NEAR(int((selected >> shift) & 0xFF), int((kSelectionColour >> shift) & 0xFF), 2);
+
+    h.Overlay().PaintCellSelection(false, RECT{30, 8, 40, 27});
+    box.Bitmap()->GetPixel(35, 26, &selected);
+    EXPECT_EQ(selected, kBlankPixel);
+
+    h.KeyDown(VK_LEFT);
+    EXPECT_EQ(h.Overlay().EditState(), OverlayCaret);
+    EXPECT_FALSE(box.HasSelection());
+}
+
+TEST_F(DlgWorsTransTest, ThePressMovesTheCaretAfterWaitingCodesAreIn)
+{
+    CWordsBase& box = BoxWith(u"abc");
+    h.Type(u"de");   // not flushed yet
+    h.Press(290 + 21, 200);   // before "b"
+    h.Release(290 + 21, 200);
+    h.Type(u"X");
+    h.Flush();
+    EXPECT_EQ(TextOf(box), u"aXbcde");
+}
+
+TEST_F(DlgWorsTransTest, ContextMenuOffersCutCopyPaste)
+{
+    BoxWith(u"abc");
+    ui_script::Reset();
+    ui_script::QueuePopupChoice(ID_EDIT_PASTE);
+    Window::PumpMessage(MSG{&h.Overlay(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 10)});
+    ASSERT_EQ(ui_script::PopupMenus().size(), 1u);
+    const auto& menu = ui_script::PopupMenus().front();
+    EXPECT_EQ(menu.ids, (std::vector<UINT>{ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}));
+    EXPECT_EQ(menu.owner, &h.Overlay());
+    POINT screen{20, 10};
+    h.Overlay().ClientToScreen(screen);
+    EXPECT_EQ(menu.screenPoint.x, screen.x);
+    EXPECT_EQ(menu.screenPoint.y, screen.y);
+    for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) EXPECT_TRUE(h.Overlay().QueryCommand(id).Enabled());
+    EXPECT_EQ(TextOf(*h.Box()), u"abc");
+}
+
+TEST_F(DlgWorsTransTest, BackgroundIsFilledInAsTheBackBufferGrows)
+{
+    // The back buffer covers only the top of the box's bitmap rectangle (290, 192) - (1090, 392).
+    h.view->BackBufferRect = RECT{0, 0, 1200, 300};
+    h.view->RedrawBuffers(0);
+    h.Click(300, 200);
+    h.Char('a');
+    h.Flush();
+    CDlgWorsTrans& overlay = h.Overlay();
+    EXPECT_FALSE(overlay.BackgroundComplete());
+    EXPECT_EQ(overlay.CapturedRect(), (RECT{0, 0, 1200, 300}));
+    EXPECT_EQ(overlay.BackgroundPixel(5, 5), kSheetColour);
+    EXPECT_EQ(overlay.BackgroundPixel(5, 150), RGB(255, 255, 255));   // not covered yet
+
+    // The view scrolled: the frame now covers all of it, in another colour.
+    h.view->BackBufferRect = RECT{0, 0, 1200, 900};
+    h.view->RedrawBuffers(0);
+    h.view->FrameBuffer.FillSolidRect(RECT{0, 0, 1200, 900}, RGB(1, 2, 3));
+    EXPECT_EQ(h.Layer().PaintOverlayBackground(h.view->BackBufferRect), 0);
+    EXPECT_TRUE(overlay.BackgroundComplete());
+    EXPECT_EQ(overlay.BackgroundPixel(5, 5), kSheetColour);   // kept
+    EXPECT_EQ(overlay.BackgroundPixel(5, 150), RGB(1, 2, 3));   // the new strip
+    EXPECT_EQ(overlay.UpdateBackground(h.view->BackBufferRect), -1);
+}
+
+}   // namespace

@@ -1,0 +1,391 @@
+// The text layer driven through its view's messages: boxes made by typing at the sheet caret,
+// band selection, moving and resizing, the text area, formats, deleting boxes, leaving text mode
+// and painting.
+#include <gtest/gtest.h>
+
+#include "common/Utilities.h"
+#include "tests/text/ui/LayerFixture.h"
+
+using namespace layer_test;
+
+namespace {
+
+// A box whose Backspace empties it at once and whose Delete only counts, so that the layer's
+// handling of an emptied box and the routing of the Delete key can be seen on their own.
+class EmptyingBox : public CWords {
+public:
+    using CWords::CWords;
+    int Backspace() override
+    {
+        ClearContent();
+        caretState_ = kCaretEmpty;
+        return 1;
+    }
+    int DeleteForward() override
+    {
+        ++deletes;
+        return 0;
+    }
+    int deletes = 0;
+};
+
+class WordsLayerTest : public ::testing::Test {
+protected:
+    // A box with text typed after a click at a client point (the view shows the sheet 1:1).
+    CWordsBase* TypeBoxAt(int32_t x, int32_t y, const std::u16string& text)
+    {
+        h.Click(x, y);
+        h.Type(text);
+        h.Flush();
+        return h.Layer().Boxes().empty() ? nullptr : h.Layer().Boxes().back().get();
+    }
+    // Ends editing by a click on an empty spot.
+    void ClickAway() { h.Click(900, 700); }
+    // A band drag from one client point to another.
+    void Band(POINT from, POINT to)
+    {
+        h.Press(from.x, from.y);
+        h.Move(to.x, to.y);
+        h.Release(to.x, to.y);
+    }
+    bool FrameHasInk(const RECT& r)
+    {
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                if (h.view->frame.GetPixel(x, y) != kSheetColour) return true;
+        return false;
+    }
+
+    LayerHarness h;
+};
+
+TEST_F(WordsLayerTest, TypingAfterAClickMakesABoxAtThePressPoint)
+{
+    h.Click(300, 200);
+    EXPECT_TRUE(h.Layer().SheetCaretShown());
+    EXPECT_EQ(h.Layer().State(), TextIdle);
+    CaretInfo caret = GetCaretState();
+    EXPECT_EQ(caret.owner, h.view.get());
+    EXPECT_EQ(caret.rect, (RECT{300, 200, 302, 216}));   // (16 + 5) / 10 wide, the format's height
+
+    h.Char(u'A');   // reaches the view, which has the focus
+    ASSERT_EQ(h.Layer().Boxes().size(), 1u);
+    EXPECT_TRUE(h.Layer().OverlayVisible());
+    EXPECT_EQ(Window::GetFocus(), &h.Overlay());
+    EXPECT_EQ(h.Layer().WaitingCodes(), 1);
+    h.Type(u"b你");   // now through the overlay
+    h.Flush();
+
+    const CWordsBase& box = *h.Box();
+    EXPECT_EQ(TextOf(box), u"Ab你");
+    EXPECT_EQ(box.BoxRect().left, 290);
+    EXPECT_EQ(box.BoxRect().top, 192);
+    EXPECT_EQ(h.Overlay().WindowRect(), box.BoxRect());
+    const WordsFormat& f = box.Runs().front()->Format();
+    EXPECT_EQ(WString(f.font.lfFaceName), u"Times New Roman");
+    EXPECT_EQ(f.font.lfHeight, 16);
+    EXPECT_EQ(f.font.lfWeight, 700);
+    EXPECT_EQ(f.lineWord, 19);
+    EXPECT_EQ(h.Layer().State(), TextEditing);
+    EXPECT_FALSE(h.Layer().SheetCaretShown());
+    EXPECT_EQ(h.Layer().Modified, 1);
+    EXPECT_EQ(GetCaretState().owner, &h.Overlay());
+    EXPECT_EQ(box.CaretPoint().x, 40);
+}
+
+TEST_F(WordsLayerTest, AFormatOfAnotherDirectionMakesNoBox)
+{
+    WordsFormat odd = DefaultFormat();
+    odd.direction = 7;
+    h.Layer().SetFormat(odd);
+    h.Click(300, 200);
+    EXPECT_EQ(h.Layer().OnViewChar(h.view.get(), 'a'), -1);
+    EXPECT_TRUE(h.Layer().Boxes().empty());
+    EXPECT_FALSE(h.Layer().OverlayVisible());
+}
+
+TEST_F(WordsLayerTest, BandSizesAndWhatTheySelect)
+{
+    TypeBoxAt(300, 200, u"abc");   // box (290, 192) - (490, 235)
+    ClickAway();
+    struct Case {
+        POINT from, to;
+        size_t selected;
+        bool caret;
+    } cases[] = {
+        {{280, 180}, {291, 210}, 0, true},    // 11 x 30: the sheet caret
+        {{280, 185}, {292, 197}, 1, false},   // 12 x 12 meeting the box
+        {{295, 190}, {283, 202}, 1, false},   // one drawn the other way
+        {{280, 180}, {300, 192}, 0, false},   // ends at the box's top edge: does not meet it
+        {{600, 500}, {700, 600}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y);
+        Band(c.from, c.to);
+        EXPECT_EQ(h.Layer().SelectedBoxes().size(), c.selected);
+        EXPECT_EQ(h.Layer().SheetCaretShown(), c.caret);
+        EXPECT_EQ(h.Layer().State(), c.caret ? TextIdle : TextBand);
+        EXPECT_FALSE(h.Layer().BandActive());
+        EXPECT_FALSE(h.Layer().OverlayVisible());
+        if (c.caret) {
+            EXPECT_EQ(GetCaretState().rect.left, c.from.x);
+        }
+    }
+}
+
+TEST_F(WordsLayerTest, RightEdgeResizesOnlyTheOneSelectedBox)
+{
+    CWordsBase* first = TypeBoxAt(300, 200, u"abc");
+    // Just outside the box: inside it the overlay takes the press.
+    h.Press(491, 210);
+    EXPECT_EQ(h.Layer().State(), TextResizing);
+    EXPECT_EQ(GetCurrentCursor(), IDC_SIZEWE);
+    EXPECT_FALSE(h.Layer().OverlayVisible());
+    h.Move(600, 210);
+    h.Release(600, 210);
+    EXPECT_EQ(first->BoxRect().right, 600);
+    EXPECT_EQ(h.Layer().Modified, 1);
+
+    // With two boxes selected the same press takes the box into editing instead.
+    TypeBoxAt(300, 400, u"de");
+    ClickAway();
+    Band(POINT{250, 150}, POINT{700, 450});
+    ASSERT_EQ(h.Layer().SelectedBoxes().size(), 2u);
+    h.Press(599, 210);
+    EXPECT_EQ(h.Layer().State(), TextEditing);
+    EXPECT_NE(GetCurrentCursor(), IDC_SIZEWE);
+    ASSERT_EQ(h.Layer().SelectedBoxes().size(), 1u);
+    EXPECT_EQ(h.Layer().SelectedBoxes().front(), first);
+    h.Release(599, 210);
+    EXPECT_EQ(first->BoxRect().right, 600);
+}
+
+TEST_F(WordsLayerTest, MovingByTheHandleAndTheTextArea)
+{
+    RECT extent;
+    h.Layer().RecomputeExtent(extent);
+    EXPECT_EQ(extent, (RECT{0, 0, 2400, 1600}));
+
+    CWordsBase* box = TypeBoxAt(100, 200, u"abc");   // box left 90, handle 70..90
+    h.Press(80, 200);
+    EXPECT_EQ(h.Layer().State(), TextMoving);
+    EXPECT_EQ(GetCurrentCursor(), IDC_SIZEALL);
+    h.Move(50, 230);
+    h.Move(-5, 230);   // box left 90 - 85 = 5
+    h.Release(-5, 230);
+    EXPECT_EQ(box->BoxRect().left, 5);
+    EXPECT_EQ(box->BoxRect().top, 222);
+    EXPECT_EQ(h.Layer().TextArea.left, 5 - 20 - 16);
+    EXPECT_EQ(h.Layer().TextArea.right, 2400);
+    ASSERT_FALSE(h.view->unions.empty());
+    EXPECT_EQ(h.view->unions.back(), 2);
+    EXPECT_EQ(h.view->ContentArea, h.Layer().TextArea);
+
+    // Moved back inside, the edge it held up is recomputed from the boxes.
+    h.Press(-5, 230);
+    h.Move(300, 230);
+    h.Release(300, 230);
+    EXPECT_EQ(h.Layer().TextArea.left, 0);
+}
+
+TEST_F(WordsLayerTest, TypingNearTheRightEdgeGrowsTheArea)
+{
+    h.view->SheetExtent.left = 1500;   // client x 870 is sheet x 2370
+    h.Click(870, 100);
+    h.Char('a');
+    const CWordsBase& box = *h.Box();
+    EXPECT_EQ(box.BoxRect().right, 2370 + 190);
+    EXPECT_EQ(h.Layer().TextArea.right, 2370 + 190 + 16);
+    ASSERT_FALSE(h.view->grows.empty());
+    EXPECT_EQ(h.view->grows.back(), 2);
+    EXPECT_EQ(h.view->ContentArea.right, h.Layer().TextArea.right);
+}
+
+TEST_F(WordsLayerTest, DeleteRemovesBandSelectedBoxesOnly)
+{
+    TypeBoxAt(300, 200, u"abc");
+    TypeBoxAt(300, 400, u"de");
+    ClickAway();
+    h.Layer().Modified = 0;
+    // Delete with nothing selected (state 0) does nothing.
+    h.KeyDown(VK_DELETE);
+    h.KeyUp(VK_DELETE);
+    EXPECT_EQ(h.Layer().Boxes().size(), 2u);
+    EXPECT_EQ(h.Layer().Modified, 0);
+
+    Band(POINT{250, 150}, POINT{700, 450});
+    ASSERT_EQ(h.Layer().SelectedBoxes().size(), 2u);
+    h.KeyDown(VK_DELETE);
+    h.KeyUp(VK_DELETE);
+    EXPECT_TRUE(h.Layer().Boxes().empty());
+    EXPECT_TRUE(h.Layer().SelectedBoxes().empty());
+    EXPECT_TRUE(h.Layer().VisibleBoxes().empty());
+    EXPECT_EQ(h.Overlay().Box(), nullptr);
+    EXPECT_EQ(h.Layer().Modified, 1);
+    EXPECT_EQ(h.view->ComposePending, 1);
+}
+
+TEST_F(WordsLayerTest, AnEmptiedBoxGoesAndTheNextCharacterStartsWhereItStood)
+{
+    auto made = std::make_unique<EmptyingBox>(DefaultFormat(), &h.Layer(), 300, 200);
+    EmptyingBox* box = made.get();
+    made->SetSelected(false);
+    h.Layer().AppendBox(std::move(made));
+    h.Overlay().Hide();
+    h.view->RedrawBuffers(0);
+
+    h.Click(350, 210);   // inside: taken into editing
+    ASSERT_EQ(h.Layer().State(), TextEditing);
+    ASSERT_EQ(h.Overlay().Box(), box);
+    // Delete goes to the box once: the overlay takes its key-down and its key-up.
+    h.KeyDown(VK_DELETE);
+    h.KeyUp(VK_DELETE);
+    EXPECT_EQ(box->deletes, 1);
+    EXPECT_EQ(h.view->viewDeletes, 0);
+
+    h.Char(8);
+    EXPECT_TRUE(h.Layer().Boxes().empty());
+    EXPECT_EQ(h.Overlay().Box(), nullptr);
+    EXPECT_FALSE(h.Layer().OverlayVisible());
+    EXPECT_EQ(h.Layer().State(), TextIdle);
+    EXPECT_TRUE(h.Layer().SheetCaretShown());
+    EXPECT_EQ(h.Layer().PressPoint().x, 300);
+    EXPECT_EQ(h.Layer().PressPoint().y, 200);
+    EXPECT_EQ(GetCaretState().owner, h.view.get());
+    EXPECT_EQ(Window::GetFocus(), h.view.get());
+
+    h.Char('z');
+    h.Flush();
+    ASSERT_EQ(h.Layer().Boxes().size(), 1u);
+    EXPECT_EQ(h.Box()->BoxRect().left, 290);
+    EXPECT_EQ(h.Box()->BoxRect().top, 192);
+    EXPECT_EQ(TextOf(*h.Box()), u"z");
+}
+
+TEST_F(WordsLayerTest, FormatsWhileIdleAndWhileEditing)
+{
+    WordsFormat big = DefaultFormat();
+    big.font.lfHeight = 30;
+    big.lineWord = 36;
+    h.Click(300, 200);
+    EXPECT_EQ(h.Layer().SetFormat(big), 0);   // no box edited: the current format
+    EXPECT_EQ(h.Layer().CurrentFormat().font.lfHeight, 30);
+    EXPECT_EQ(GetCaretState().rect, (RECT{300, 200, 303, 230}));
+
+    h.Char('a');
+    h.Type(u"b");
+    WordsFormat red = DefaultFormat();
+    red.colour = 0xFFFF0000;
+    // Typed codes are inserted before the format is taken, so "ab" keeps the format it was
+    // typed in and the caret stands after it.
+    EXPECT_EQ(h.Layer().SetFormat(red), 1);
+    EXPECT_EQ(TextOf(*h.Box()), u"ab");
+    EXPECT_EQ(h.Layer().State(), TextEditingPending);
+    EXPECT_EQ(GetCaretState().rect.bottom - GetCaretState().rect.top, 16);
+
+    WordsFormat vertical = DefaultFormat();
+    vertical.direction = kDirectionVertical;
+    EXPECT_EQ(h.Layer().SetFormat(vertical), -1);
+    EXPECT_EQ(h.Layer().PendingFormat().colour, 0xFFFF0000u);
+    EXPECT_EQ(h.Layer().State(), TextEditingPending);
+
+    h.Type(u"cd");
+    h.Flush();
+    EXPECT_EQ(h.Layer().State(), TextEditing);
+    const CWordsBase& box = *h.Box();
+    ASSERT_EQ(box.Runs().size(), 2u);
+    EXPECT_EQ(box.Runs()[0]->CellCount(), 2);
+    EXPECT_EQ(box.Runs()[0]->Format().font.lfHeight, 30);
+    EXPECT_EQ(box.Runs()[1]->CellCount(), 2);
+    EXPECT_EQ(box.Runs()[1]->Format().colour, 0xFFFF0000u);
+}
+
+TEST_F(WordsLayerTest, ClickingAnotherBoxHandsEditingOver)
+{
+    CWordsBase* first = TypeBoxAt(300, 200, u"abc");
+    CWordsBase* second = TypeBoxAt(300, 400, u"de");
+    EXPECT_FALSE(first->IsSelected());
+    h.Click(315, 210);   // inside the first box, before "b"
+    EXPECT_EQ(h.Layer().State(), TextEditing);
+    ASSERT_EQ(h.Layer().SelectedBoxes().size(), 1u);
+    EXPECT_EQ(h.Layer().SelectedBoxes().front(), first);
+    EXPECT_TRUE(first->IsSelected());
+    EXPECT_FALSE(second->IsSelected());
+    EXPECT_EQ(h.Overlay().Box(), first);
+    EXPECT_EQ(h.Overlay().WindowRect(), first->BoxRect());
+    EXPECT_EQ(h.Overlay().EditState(), OverlayCaret);
+    EXPECT_EQ(Window::GetFocus(), &h.Overlay());
+    h.Type(u"X");
+    h.Flush();
+    EXPECT_EQ(TextOf(*first), u"aXbc");
+}
+
+TEST_F(WordsLayerTest, LeavingTextModeEndsEditing)
+{
+    TypeBoxAt(300, 200, u"abc");
+    h.Type(u"de");   // still waiting
+    h.view->LeaveToolMode();
+    EXPECT_EQ(TextOf(*h.Box()), u"abcde");
+    EXPECT_EQ(h.Layer().State(), TextIdle);
+    EXPECT_TRUE(h.Layer().SelectedBoxes().empty());
+    EXPECT_FALSE(h.Layer().OverlayVisible());
+    EXPECT_EQ(GetCaretState().owner, nullptr);
+
+    h.Click(600, 600);
+    ASSERT_TRUE(h.Layer().SheetCaretShown());
+    h.view->LeaveToolMode();
+    EXPECT_FALSE(h.Layer().SheetCaretShown());
+    EXPECT_EQ(GetCaretState().owner, nullptr);
+}
+
+TEST_F(WordsLayerTest, CodesForAHiddenOverlayAreDropped)
+{
+    TypeBoxAt(300, 200, u"abc");
+    h.Layer().QueueChar('x');
+    h.Overlay().Hide();
+    EXPECT_EQ(h.Layer().FlushChars(), -1);
+    EXPECT_EQ(h.Layer().WaitingCodes(), 0);
+    EXPECT_EQ(TextOf(*h.Box()), u"abc");
+}
+
+TEST_F(WordsLayerTest, TheEditedBoxIsLeftToTheOverlayWhenPainting)
+{
+    TypeBoxAt(300, 200, u"WWW");
+    const RECT text{300, 200, 330, 216};
+    h.view->RedrawBuffers(0);
+    EXPECT_FALSE(FrameHasInk(text));   // the overlay shows it
+    EXPECT_EQ(h.Overlay().BackgroundPixel(15, 15), kSheetColour);
+
+    ClickAway();
+    EXPECT_TRUE(FrameHasInk(text));
+    EXPECT_EQ(h.Layer().VisibleBoxes().size(), 1u);
+    EXPECT_EQ(h.Layer().LastPaintedRect(), h.view->BackBufferRect);
+
+    // A box outside the painted rectangle is not in the visible list.
+    h.view->BackBufferRect = RECT{1000, 1000, 1500, 1500};
+    h.view->RedrawBuffers(0);
+    EXPECT_TRUE(h.Layer().VisibleBoxes().empty());
+}
+
+TEST_F(WordsLayerTest, ClipboardCommandsCopyNothingAndCutDeletesNothingUncopied)
+{
+    h.Click(300, 200);
+    EXPECT_EQ(h.Layer().Paste(), -1);   // nothing to paste: no box stays behind
+    EXPECT_TRUE(h.Layer().Boxes().empty());
+    EXPECT_EQ(h.Layer().State(), TextIdle);
+    EXPECT_FALSE(h.Layer().OverlayVisible());
+
+    CWordsBase* box = TypeBoxAt(300, 200, u"abcdef");
+    h.Press(311, 210);
+    h.Move(345, 210);
+    h.Release(345, 210);
+    ASSERT_EQ(h.Overlay().EditState(), OverlaySelection);
+    h.Char(24);   // Ctrl+X
+    h.Char(3);    // Ctrl+C
+    h.Char(22);   // Ctrl+V
+    EXPECT_EQ(h.view->commands, (std::vector<UINT>{ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}));
+    EXPECT_EQ(TextOf(*box), u"abcdef");
+    EXPECT_EQ(h.Overlay().EditState(), OverlaySelection);
+}
+
+}   // namespace
