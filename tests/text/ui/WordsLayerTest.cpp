@@ -29,6 +29,18 @@ public:
     int deletes = 0;
 };
 
+// A box that loses width as an edit would, and tells the layer so.
+class ShrinkingBox : public CWords {
+public:
+    using CWords::CWords;
+    void ShrinkTo(int32_t width)
+    {
+        prevBoxRect_ = boxRect_;
+        boxRect_.right = boxRect_.left + width;
+        host_->ShowOverlayForBox(1, this, boxRect_, bitmap_.get(), bitmapRect_, false);
+    }
+};
+
 class WordsLayerTest : public ::testing::Test {
 protected:
     // A box with text typed after a click at a client point (the view shows the sheet 1:1).
@@ -199,6 +211,19 @@ TEST_F(WordsLayerTest, TypingNearTheRightEdgeGrowsTheArea)
     ASSERT_FALSE(h.view->grows.empty());
     EXPECT_EQ(h.view->grows.back(), 2);
     EXPECT_EQ(h.view->ContentArea.right, h.Layer().TextArea.right);
+}
+
+TEST_F(WordsLayerTest, ABoxThatShrankGivesBackTheEdgeItHeld)
+{
+    auto made = std::make_unique<ShrinkingBox>(DefaultFormat(), &h.Layer(), 2370, 100);
+    ShrinkingBox* box = made.get();
+    h.Layer().AppendBox(std::move(made));
+    EXPECT_EQ(h.Layer().TextArea.right, 2370 + 190 + 16);
+    box->ShrinkTo(100);   // right 2460
+    EXPECT_EQ(h.Layer().TextArea.right, 2460 + 16);
+    EXPECT_EQ(h.view->ContentArea.right, 2460 + 16);
+    box->ShrinkTo(20);    // well inside: the area is never smaller than the new sheet's
+    EXPECT_EQ(h.Layer().TextArea.right, 2400);
 }
 
 TEST_F(WordsLayerTest, DeleteRemovesBandSelectedBoxesOnly)
