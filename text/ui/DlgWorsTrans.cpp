@@ -258,13 +258,14 @@ void CDlgWorsTrans::InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int
 
 // ---- The mouse selection ------------------------------------------------------------------------------
 
-void CDlgWorsTrans::TakeSnapshot()
+void CDlgWorsTrans::TakeSnapshot() { TakeSnapshot(BoxBitmap(), boxRect_.Width(), boxRect_.Height()); }
+
+void CDlgWorsTrans::TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
 {
     snapshot_.reset();
-    gdip::Bitmap* bitmap = BoxBitmap();
     if (!bitmap) return;
-    const int32_t w = std::min(boxRect_.Width(), int32_t(bitmap->GetWidth()));
-    const int32_t h = std::min(boxRect_.Height(), int32_t(bitmap->GetHeight()));
+    const int32_t w = std::min(width, int32_t(bitmap->GetWidth()));
+    const int32_t h = std::min(height, int32_t(bitmap->GetHeight()));
     if (w <= 0 || h <= 0) return;
     auto copy = std::make_unique<gdip::Bitmap>(w, h);
     if (copy->IsNull() || copy->GetLastStatus() != gdip::Ok) return;

@@ -66,6 +66,9 @@ public:
     void InvalidateLineAndBelow(int32_t lineHeight, int32_t x, int32_t y, int32_t bottom);
     void InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int32_t y, int32_t right);
 
+    // The selection snapshot: a copy of a bitmap's top-left part of that size.
+    void TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height);
+
     // BoxOverlay
     void PaintCellSelection(bool highlight, const RECT& cell) override;
     void FreeSelectionSnapshot() override;
@@ -102,6 +105,7 @@ protected:
 private:
     // A code typed in the box: Backspace, the clipboard shortcuts, Return and printable codes.
     void TypeCode(int32_t code);
+    // The snapshot of the box's own bitmap, box-sized.
     void TakeSnapshot();
     int32_t Scale(int32_t v) const { return int32_t(float(v) * zoomFactor_ + 0.5f); }
     POINT ClientToBox(POINT client) const;

@@ -958,6 +958,11 @@ void CWordsLayer::InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int32
     if (overlay_) overlay_->InvalidateColumnAndRight(columnWidth, x, y, right);
 }
 
+void CWordsLayer::ReplaceSelectionSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
+{
+    if (overlay_) overlay_->TakeSnapshot(bitmap, width, height);
+}
+
 void CWordsLayer::ScrollCaretIntoView(int32_t x, int32_t y, int32_t lineHeight, const RECT& box, int mode)
 {
     if (view_) view_->ScrollCaretIntoView(x, y, lineHeight, box, mode);

@@ -11,7 +11,8 @@ using namespace layer_test;
 namespace {
 
 // Plays a script into the edited box: letters are typed; '<' '>' are the arrow keys, '~' is the
-// Return key, '^' is the character 13, '|' lets the typing thread flush. A flush ends it.
+// Return key, '^' is the character 13, '#' is Backspace, '!' is the Delete key going down and up,
+// '|' lets the typing thread flush. A flush ends it.
 void Play(LayerHarness& h, const std::u16string& script)
 {
     for (char16_t c : script) {
@@ -22,6 +23,13 @@ void Play(LayerHarness& h, const std::u16string& script)
             if (!h.KeyDown(VK_RETURN)) h.Char(13);   // a key-down no one took makes its character
             break;
         case u'^': h.Char(13); break;
+        case u'#':
+            if (!h.KeyDown(VK_BACK)) h.Char(8);
+            break;
+        case u'!':
+            h.KeyDown(VK_DELETE);
+            h.KeyUp(VK_DELETE);
+            break;
         case u'|': h.Flush(); break;
         default: h.Char(c); break;
         }
@@ -65,6 +73,12 @@ TEST_F(DlgWorsTransTest, KeySequences)
         {u"a\x01\x09\x1b" u"b", u"ab", kCaretAtEnd, 30, 8},
         // Text from an input method arrives as characters like any other.
         {u"中文<字", u"中字文", kCaretInside, 30, 8},
+        // Backspace and Delete act where the codes before them left the caret, once each.
+        {u"abc#d", u"abd", kCaretAtEnd, 40, 8},
+        {u"abc|<<!X", u"aXc", kCaretInside, 30, 8},
+        {u"ab~#c", u"abc", kCaretAtEnd, 40, 8},
+        // The last character gone, the box goes; the next makes a new one at the same place.
+        {u"a#b", u"b", kCaretAtEnd, 20, 8},
     };
     for (const Case& c : cases) {
         const std::u16string script(c.script);
@@ -80,6 +94,43 @@ TEST_F(DlgWorsTransTest, KeySequences)
         EXPECT_EQ(GetCaretState().rect.left, c.caretX);
         EXPECT_EQ(local.Layer().WaitingCodes(), 0);
     }
+}
+
+TEST_F(DlgWorsTransTest, TypingReplacesAMouseSelection)
+{
+    CWordsBase& box = BoxWith(u"abcdef");
+    h.Press(290 + 21, 200);   // before "b"
+    h.Move(290 + 48, 200);
+    h.Release(290 + 48, 200);
+    ASSERT_EQ(h.Overlay().EditState(), OverlaySelection);
+    std::u16string kept;
+    for (const WordsRun* run : box.Runs())
+        for (const WordCell* cell : run->cells)
+            kept.push_back(cell->flags & kCellHighlighted ? u'_' : char16_t(cell->code));
+    ASSERT_NE(kept.find(u'_'), std::u16string::npos);
+    std::u16string expected = kept.substr(0, kept.find(u'_')) + u"XY" + kept.substr(kept.rfind(u'_') + 1);
+    Play(h, u"XY");
+    EXPECT_EQ(TextOf(box), expected);
+    EXPECT_EQ(h.Overlay().EditState(), OverlayCaret);
+    EXPECT_FALSE(box.HasSelection());
+}
+
+TEST_F(DlgWorsTransTest, TypingOverAWholeBoxSelectionStartsAFreshRun)
+{
+    WordsFormat red = DefaultFormat();
+    red.colour = 0xFFFF0000;
+    CWordsBase& box = BoxWith(u"abc");
+    h.Layer().SetFormat(red);   // made pending: the caret stands in the box
+    h.Press(290 + 10, 200);     // before "a"
+    h.Move(290 + 60, 200);      // past "c"
+    h.Release(290 + 60, 200);
+    ASSERT_EQ(h.Overlay().EditState(), OverlaySelection);
+    Play(h, u"Z");
+    EXPECT_EQ(TextOf(box), u"Z");
+    ASSERT_EQ(box.Runs().size(), 1u);
+    EXPECT_EQ(box.Runs().front()->Format().colour, h.Layer().CurrentFormat().colour);
+    EXPECT_EQ(box.CaretPoint().x, 20);
+    EXPECT_EQ(box.CaretPoint().y, 8);
 }
 
 TEST_F(DlgWorsTransTest, HoldingAKeyInsertsEveryCodeAtMost32AtATime)
