@@ -227,12 +227,7 @@ void CMainFrame::CreateToolbars()
 void CMainFrame::InitDefaultTextFormat()
 {
     ClientDC dc(this);
-    defaultFormat_.font = dc.CurrentFont();
-    SetFaceName(defaultFormat_.font, u"Times New Roman");
-    defaultFormat_.direction = kDirectionHorizontal;
-    defaultFormat_.flags |= kFormatUseGlyphs;
-    defaultFormat_.lineWord = int32_t(double(defaultFormat_.font.lfHeight) * 1.2);
-    defaultFormat_.colour = 0xFF000000u;
+    defaultFormat_ = CQuorlenView::BuildDefaultTextFormat(dc);
 }
 
 void CMainFrame::OnApplicationLook(UINT id)

@@ -13,7 +13,7 @@ CQuorlenView::CQuorlenView()
     // A new sheet's styles for shapes: a one-pixel solid black line, no fill.
     NewShapeLineStyle = LineStyle{};
     NewShapeFillStyle = FillStyle{};
-    std::memset(&defaultFormat_, 0, sizeof defaultFormat_);
+    defaultFormat_.colour = 0;   // all zero until the initial update fills it
 }
 
 CQuorlenView::~CQuorlenView()
@@ -405,16 +405,8 @@ void CQuorlenView::OnInitialUpdate()
     CZoomView::OnInitialUpdate();
     SetSheetSize(ContentArea.right - ContentArea.left, ContentArea.bottom - ContentArea.top);
     DragAcceptFiles(true);
-    // The default text format: the device context's default font, in Times New Roman, drawn
-    // with hand-made glyphs, in opaque black.
-    std::memset(&defaultFormat_, 0, sizeof defaultFormat_);
     ClientDC dc(this);
-    defaultFormat_.font = dc.CurrentFont();
-    SetFaceName(defaultFormat_.font, u"Times New Roman");
-    defaultFormat_.direction = kDirectionHorizontal;
-    defaultFormat_.flags |= kFormatUseGlyphs;
-    defaultFormat_.lineWord = int32_t(double(defaultFormat_.font.lfHeight) * 1.2);
-    defaultFormat_.colour = 0xFF000000u;
+    defaultFormat_ = BuildDefaultTextFormat(dc);
     textLayer_.CreateOverlay(this);
     textLayer_.SetFormat(defaultFormat_);
     pictureLayer_.Init(this);
@@ -426,6 +418,20 @@ void CQuorlenView::OnInitialUpdate()
     if (!SheetFileName.empty()) LoadSheet(SheetFolder + SheetFileName);
     Invalidate(false);
     UpdateBars();
+}
+
+WordsFormat CQuorlenView::BuildDefaultTextFormat(const DC& dc)
+{
+    // The device context's default font, in Times New Roman, drawn with hand-made glyphs, in
+    // opaque black, with a line height of 1.2 times the font's.
+    WordsFormat f;   // every field zero but the colour
+    f.font = dc.CurrentFont();
+    SetFaceName(f.font, u"Times New Roman");
+    f.direction = kDirectionHorizontal;
+    f.flags |= kFormatUseGlyphs;
+    f.lineWord = int32_t(double(f.font.lfHeight) * 1.2);
+    f.colour = 0xFF000000u;
+    return f;
 }
 
 void CQuorlenView::OnActivateView(bool activate, View*, View*) { ViewActive = activate ? 1 : 0; }

@@ -23,6 +23,8 @@ public:
     // The main window's active child's active view, when it is a sheet view.
     static CQuorlenView* GetActiveSheetView();
     static void ShowCursorPositionInStatusBar(int32_t x, int32_t y);
+    // The text format new sheets start with, built on a device context.
+    static WordsFormat BuildDefaultTextFormat(const DC& dc);
 
     // ---- CSheetView
     Window* ViewWindow() override { return this; }

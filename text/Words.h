@@ -177,6 +177,11 @@ protected:
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const WString& text) const;
     // Puts new cells into a run at an index and records them in the edit.
     void InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells);
+    // Puts new cells into the current run at the caret (after its cell when after, else before
+    // it), moves the caret with them, and returns the edit that lays them out; relayFollowing
+    // also lays out again from the cell after the new ones.
+    LocalEdit PutCellsAtCaret(EditTxn& txn, std::vector<std::unique_ptr<WordCell>>& cells, bool after,
+                              bool relayFollowing);
     // A tail run carrying the cells of the current run from an index on, inserted after it.
     void SplitCurrentRunAt(EditTxn& txn, int32_t fromCell);
     void InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run);

@@ -199,6 +199,40 @@ int CWords::AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, s
     }
 }
 
+CWords::LocalEdit CWords::PutCellsAtCaret(EditTxn& txn, std::vector<std::unique_ptr<WordCell>>& cells, bool after,
+                                         bool relayFollowing)
+{
+    WordsRun* run = curRun_;
+    const int32_t r = curRunIndex_, c = curCellIndex_;
+    const int32_t index = after ? std::max(c + 1, int32_t(0)) : c;
+    const int32_t added = int32_t(cells.size());
+    WordCell* lastNew = cells.back().get();
+    InsertNewCells(txn, run, index, cells);
+    if (after) {
+        // The caret moves on with the text: after the last new cell.
+        ClearCaretFlags(curCell_);
+        lastNew->flags = kCellCaretAfter;
+        SetCurrent(r, index + added - 1);
+    } else {
+        // It stays before the cell it stood before.
+        curCellIndex_ = c + added;
+    }
+    LocalEdit edit;
+    edit.p0 = pen_;
+    edit.h0 = lineHeight_;
+    edit.fullFirstRun = edit.fullLastRun = r;
+    edit.fullFirstCell = index;
+    edit.fullLastCell = index + added - 1;
+    int32_t nr = r, nc = index + added - 1;
+    if (relayFollowing && NextPosition(nr, nc)) {
+        edit.relayRun = nr;
+        edit.relayCell = nc;
+    }
+    edit.firstRun = r;
+    edit.firstCell = index;
+    return edit;
+}
+
 int CWords::InsertCodesInside(const int32_t* codes, int32_t count)
 {
     SettlePending();
@@ -209,36 +243,9 @@ int CWords::InsertCodesInside(const int32_t* codes, int32_t count)
     EditTxn txn(*this);
     try {
         prevBoxRect_ = boxRect_;
-        WordsRun* run = curRun_;
-        const int32_t r = curRunIndex_, c = curCellIndex_;
-        std::vector<std::unique_ptr<WordCell>> cells = MakeCells(*run, codes, count, false);
+        std::vector<std::unique_ptr<WordCell>> cells = MakeCells(*curRun_, codes, count, false);
         if (cells.empty()) return -1;
-        const int32_t index = after ? c + 1 : c;
-        const int32_t added = int32_t(cells.size());
-        WordCell* lastNew = cells.back().get();
-        InsertNewCells(txn, run, index, cells);
-        if (after) {
-            // The caret moves on with the text: after the last new cell.
-            ClearCaretFlags(curCell_);
-            lastNew->flags = kCellCaretAfter;
-            SetCurrent(r, index + added - 1);
-        } else {
-            // It stays before the cell it stood before.
-            curCellIndex_ = c + added;
-        }
-        LocalEdit edit;
-        edit.p0 = pen_;
-        edit.h0 = lineHeight_;
-        edit.fullFirstRun = edit.fullLastRun = r;
-        edit.fullFirstCell = index;
-        edit.fullLastCell = index + added - 1;
-        int32_t nr = r, nc = index + added - 1;
-        if (NextPosition(nr, nc)) {
-            edit.relayRun = nr;
-            edit.relayCell = nc;
-        }
-        edit.firstRun = r;
-        edit.firstCell = index;
+        LocalEdit edit = PutCellsAtCaret(txn, cells, after, true);
         if (RelayoutForEdit(edit) != 0) return -1;
         lineHeight_ = edit.lineHeight;
         CaretPointOfCell(curCell_, caret_, curRun_);
@@ -381,34 +388,10 @@ int CWords::InsertString(const WString& text)
     EditTxn txn(*this);
     try {
         prevBoxRect_ = boxRect_;
-        WordsRun* run = curRun_;
-        const int32_t r = curRunIndex_, c = curCellIndex_;
-        std::vector<std::unique_ptr<WordCell>> cells = MakeCells(*run, text);
+        const int32_t r = curRunIndex_;
+        std::vector<std::unique_ptr<WordCell>> cells = MakeCells(*curRun_, text);
         if (cells.empty()) return -1;
-        const int32_t index = after ? std::max(c + 1, int32_t(0)) : c;
-        const int32_t added = int32_t(cells.size());
-        WordCell* lastNew = cells.back().get();
-        InsertNewCells(txn, run, index, cells);
-        if (after) {
-            ClearCaretFlags(curCell_);
-            lastNew->flags = kCellCaretAfter;
-            SetCurrent(r, index + added - 1);
-        } else {
-            curCellIndex_ = c + added;
-        }
-        LocalEdit edit;
-        edit.p0 = pen_;
-        edit.h0 = lineHeight_;
-        edit.fullFirstRun = edit.fullLastRun = r;
-        edit.fullFirstCell = index;
-        edit.fullLastCell = index + added - 1;
-        int32_t nr = r, nc = index + added - 1;
-        if (!atEnd && NextPosition(nr, nc)) {
-            edit.relayRun = nr;
-            edit.relayCell = nc;
-        }
-        edit.firstRun = r;
-        edit.firstCell = index;
+        LocalEdit edit = PutCellsAtCaret(txn, cells, after, !atEnd);
         if (RelayoutForEdit(edit) != 0) return -1;
         pen_ = caret_ = edit.pen;
         lineHeight_ = edit.lineHeight;

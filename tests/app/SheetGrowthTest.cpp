@@ -217,7 +217,9 @@ TEST_F(SheetGrowthTest, DragRectGrowSheetCases)
         EXPECT_EQ(rect, c.newRect);
         EXPECT_EQ(view->SheetExtent, c.extent);
         EXPECT_EQ(Pos(), c.newPos);
-        if (c.result == 0) EXPECT_EQ(SheetAt(400, 300), under) << "the view stays put while the selection moves";
+        if (c.result == 0) {
+            EXPECT_EQ(SheetAt(400, 300), under) << "the view stays put while the selection moves";
+        }
     }
 }
 
