@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -143,10 +144,10 @@ int MessageBox(Window* owner, const WString& text, const WString& caption, UINT 
     };
     box.setDefaultButton(toQt(defaultAnswer));
     if (buttons == MB_YESNOCANCEL || buttons == MB_OKCANCEL) box.setEscapeButton(QMessageBox::Cancel);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
-    box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    const std::pair<QMessageBox::StandardButton, const char*> labels[] = {
+        {QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}, {QMessageBox::Cancel, "取消"}, {QMessageBox::Ok, "确定"}};
+    for (const auto& [button, label] : labels)
+        if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(label));
     int r = box.exec();
     switch (r) {
     case QMessageBox::Yes: return IDYES;
