@@ -112,7 +112,7 @@ struct Screen {
 void Run(benchmark::State& state, bool warm)
 {
     Screen screen(int(state.range(0)), int32_t(state.range(1)), int32_t(state.range(2)));
-    gdip::Bitmap target(kScreenW, kScreenH);
+    gdip::Bitmap target(kScreenW, kScreenH, gdip::PixelFormat32bppPARGB);   // as a text box bitmap
     auto graphics = std::make_unique<gdip::Graphics>(&target);
     if (!screen.Paint(*graphics)) state.SkipWithError("a cell was not drawn");
     int64_t reads = 0, paints = 0;
@@ -150,7 +150,7 @@ BENCHMARK(BM_ColdPaint)->Apply(Sizes);
 void BM_AlternatingColours(benchmark::State& state)
 {
     Screen screen(200, int32_t(state.range(0)), 24);
-    gdip::Bitmap target(kScreenW, kScreenH);
+    gdip::Bitmap target(kScreenW, kScreenH, gdip::PixelFormat32bppPARGB);   // as a text box bitmap
     gdip::Graphics graphics(&target);
     screen.Paint(graphics);
     const ARGB colours[2] = {0xFF202020, 0xFFC02020};

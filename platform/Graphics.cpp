@@ -47,6 +47,20 @@ struct GraphicsData {
         return pixelOffset == gdip::PixelOffsetModeHighQuality || pixelOffset == gdip::PixelOffsetModeHalf;
     }
     // Prepares the painter for one operation; null (and a status) when there is no target.
+    // What was last applied to a painter of our own (a shared DC painter may be changed by others
+    // between two calls, so it is always set in full).
+    struct Applied {
+        bool valid = false;
+        QTransform transform;
+        bool antialias = false, smooth = false, sourceCopy = false, clipped = false;
+        QRectF clip;
+        const FontData* font = nullptr;
+        bool fontAntialias = true;
+        QRgb pen = 0;
+        bool penValid = false;
+    } applied;
+
+    // Prepares the painter for one operation; null (and a status) when there is no target.
     QPainter* Begin(bool vector)
     {
         if (!painter) {
@@ -57,13 +71,20 @@ struct GraphicsData {
         // Pixel centres lie on integer coordinates unless the half-pixel offset is asked for:
         // anti-aliased vectors are shifted so a one-pixel line at y = 5 covers row 5 only.
         if (vector && Antialias() && !HalfPixel()) t = QTransform::fromTranslate(0.5, 0.5) * t;
+        const bool aa = vector && Antialias();
+        const bool smooth = interpolation != gdip::InterpolationModeNearestNeighbor;
+        const bool copy = compositing == gdip::CompositingModeSourceCopy;
+        if (!own) applied.valid = false;
+        if (vector) applied.penValid = false;   // vector operations set pens of their own
+        if (applied.valid && applied.transform == t && applied.antialias == aa && applied.smooth == smooth &&
+            applied.sourceCopy == copy && applied.clipped == clipped && (!clipped || applied.clip == clip)) {
+            status = gdip::Ok;
+            return painter;
+        }
         painter->setWorldTransform(t);
-        painter->setRenderHint(QPainter::Antialiasing, vector && Antialias());
-        painter->setRenderHint(QPainter::SmoothPixmapTransform,
-                               interpolation != gdip::InterpolationModeNearestNeighbor);
-        painter->setCompositionMode(compositing == gdip::CompositingModeSourceCopy
-                                        ? QPainter::CompositionMode_Source
-                                        : QPainter::CompositionMode_SourceOver);
+        painter->setRenderHint(QPainter::Antialiasing, aa);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        painter->setCompositionMode(copy ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
         painter->setOpacity(1.0);
         if (clipped) {
             painter->setWorldTransform(world * base);
@@ -72,9 +93,19 @@ struct GraphicsData {
         } else {
             painter->setClipping(false);
         }
+        applied.valid = own != nullptr;
+        applied.transform = t;
+        applied.antialias = aa;
+        applied.smooth = smooth;
+        applied.sourceCopy = copy;
+        applied.clipped = clipped;
+        applied.clip = clip;
         status = gdip::Ok;
         return painter;
     }
+
+    // After a painter of our own was ended and begun again, or drawn on by hand.
+    void Forget() { applied = Applied{}; }
 };
 
 }   // namespace platform_detail
@@ -348,13 +379,13 @@ std::unique_ptr<Image> Image::Clone() const
 
 // ---- Bitmap ----------------------------------------------------------------------------------
 
-Bitmap::Bitmap(int32_t width, int32_t height)
+Bitmap::Bitmap(int32_t width, int32_t height, PixelFormat format)
 {
     if (width <= 0 || height <= 0) {
         status_ = InvalidParameter;
         return;
     }
-    QImage q(width, height, QImage::Format_ARGB32);
+    QImage q(width, height, format == PixelFormat32bppPARGB ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
     if (q.isNull()) {
         status_ = OutOfMemory;
         return;
@@ -394,11 +425,18 @@ Bitmap::Bitmap(const Image& image)
     data_->image = std::move(q);
 }
 
+PixelFormat Bitmap::GetPixelFormat() const
+{
+    return !IsNull() && data_->image.format() == QImage::Format_ARGB32_Premultiplied ? PixelFormat32bppPARGB
+                                                                                    : PixelFormat32bppARGB;
+}
+
 Status Bitmap::GetPixel(int32_t x, int32_t y, ARGB* color) const
 {
     if (IsNull() || !color || x < 0 || y < 0 || x >= int32_t(GetWidth()) || y >= int32_t(GetHeight()))
         return InvalidParameter;
-    *color = reinterpret_cast<const uint32_t*>(data_->image.constScanLine(y))[x];
+    const uint32_t v = reinterpret_cast<const uint32_t*>(data_->image.constScanLine(y))[x];
+    *color = data_->image.format() == QImage::Format_ARGB32_Premultiplied ? qUnpremultiply(v) : v;
     return Ok;
 }
 
@@ -406,7 +444,8 @@ Status Bitmap::SetPixel(int32_t x, int32_t y, ARGB color)
 {
     if (IsNull() || x < 0 || y < 0 || x >= int32_t(GetWidth()) || y >= int32_t(GetHeight()))
         return InvalidParameter;
-    reinterpret_cast<uint32_t*>(data_->image.scanLine(y))[x] = color;
+    reinterpret_cast<uint32_t*>(data_->image.scanLine(y))[x] =
+        data_->image.format() == QImage::Format_ARGB32_Premultiplied ? qPremultiply(color) : color;
     return Ok;
 }
 
@@ -698,8 +737,10 @@ Status Graphics::Clear(ARGB color)
     if (data_->own && data_->image && !data_->clipped) {
         // Direct fill: keeps the colour bytes of a transparent colour (0x00FFFFFF stays white).
         data_->own->end();
-        data_->image->fill(uint32_t(color));
+        data_->image->fill(data_->image->format() == QImage::Format_ARGB32_Premultiplied ? qPremultiply(color)
+                                                                                        : uint32_t(color));
         data_->own->begin(data_->image);
+        data_->Forget();
         return data_->status = Ok;
     }
     QPainter* p = data_->Begin(false);
@@ -893,12 +934,14 @@ Status Graphics::FillRectangle(const Brush* brush, const RectF& r)
         QRect px = data_->world.mapRect(QRectF(r.X, r.Y, r.Width, r.Height)).toAlignedRect() & data_->image->rect();
         if (px.isEmpty()) return data_->status = Ok;
         data_->own->end();
-        const uint32_t c = static_cast<const SolidBrush*>(brush)->GetColor();
+        uint32_t c = static_cast<const SolidBrush*>(brush)->GetColor();
+        if (data_->image->format() == QImage::Format_ARGB32_Premultiplied) c = qPremultiply(c);
         for (int y = px.top(); y <= px.bottom(); ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data_->image->scanLine(y));
             std::fill(row + px.left(), row + px.right() + 1, c);
         }
         data_->own->begin(data_->image);
+        data_->Forget();
         return data_->status = Ok;
     }
     QPainter* p = data_->Begin(true);
@@ -1041,16 +1084,29 @@ Status Graphics::DrawString(const char16_t* text, int length, const Font* font, 
     QPainter* p = data_->Begin(false);
     if (!p) return data_->status;
     const FontData* fd = font->Gdi().Data();
-    QFont f = fd->font;
     const bool aa = data_->textHint != TextRenderingHintSingleBitPerPixel &&
                     data_->textHint != TextRenderingHintSingleBitPerPixelGridFit;
-    f.setStyleStrategy(aa ? QFont::PreferAntialias : QFont::NoAntialias);
-    p->setRenderHint(QPainter::TextAntialiasing, aa);
-    p->setFont(f);
-    if (brush->GetKind() == Brush::Solid)
-        p->setPen(FromArgb(static_cast<const SolidBrush*>(brush)->GetColor()));
-    else
+    GraphicsData::Applied& applied = data_->applied;
+    QFont f = fd->font;
+    if (!aa) f.setStyleStrategy(QFont::NoAntialias);
+    if (!applied.valid || applied.font != fd || applied.fontAntialias != aa) {
+        // Text boxes draw cell after cell in one font: setting it costs more than the character.
+        p->setRenderHint(QPainter::TextAntialiasing, aa);
+        p->setFont(f);
+        applied.font = fd;
+        applied.fontAntialias = aa;
+    }
+    if (brush->GetKind() == Brush::Solid) {
+        const QRgb colour = static_cast<const SolidBrush*>(brush)->GetColor();
+        if (!applied.valid || !applied.penValid || applied.pen != colour) {
+            p->setPen(FromArgb(colour));
+            applied.pen = colour;
+            applied.penValid = true;
+        }
+    } else {
         p->setPen(QPen(ToQBrush(brush), 1));
+        applied.penValid = false;
+    }
     const double pad = fd->em / 6.0;
     if (length == 1) {
         // Text boxes draw one character at a time; keep each character's layout.

@@ -145,15 +145,23 @@ protected:
     Status status_ = Ok;
 };
 
-// A 32-bit ARGB bitmap (not premultiplied: a cleared 0x00FFFFFF stays white).
+enum PixelFormat {
+    PixelFormat32bppARGB = 0x0026200A,    // colour and alpha as they are: a transparent white stays white
+    PixelFormat32bppPARGB = 0x000E200B,   // colour premultiplied by alpha: faster to draw on and with
+};
+
+// A 32-bit bitmap. Pixels read and written through GetPixel/SetPixel are always ARGB; Bits()
+// gives the stored words, premultiplied in the PARGB format.
 class Bitmap : public Image {
 public:
-    Bitmap(int32_t width, int32_t height);   // all 0x00000000; status OutOfMemory when too large
+    // All 0x00000000; status OutOfMemory when too large.
+    Bitmap(int32_t width, int32_t height, PixelFormat format = PixelFormat32bppARGB);
     // A copy of a device bitmap's pixels, opaque (no palette).
     explicit Bitmap(const GdiBitmap& bitmap);
     // A copy of another image's pixels at its size.
     explicit Bitmap(const Image& image);
 
+    PixelFormat GetPixelFormat() const;
     Status GetPixel(int32_t x, int32_t y, ARGB* color) const;
     Status SetPixel(int32_t x, int32_t y, ARGB color);
     // Direct access to the pixels (rows top-down, Stride() words apart). No graphics surface

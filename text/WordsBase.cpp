@@ -320,7 +320,7 @@ std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t
     if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) * 4 > g_bitmapLimit) return nullptr;
     std::unique_ptr<gdip::Bitmap> bitmap;
     try {
-        bitmap = std::make_unique<gdip::Bitmap>(width, height);
+        bitmap = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

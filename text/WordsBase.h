@@ -40,8 +40,10 @@ constexpr int kZoneInside = 11;
 
 // The selection highlight, filled over a cell's step and line height.
 constexpr ARGB kSelectionColour = 0x6494B6E1;
-// Where nothing is drawn the box bitmap is fully transparent white.
-constexpr ARGB kBlankPixel = 0x00FFFFFF;
+// Where nothing is drawn the box bitmap is fully transparent. The bitmap keeps its colours
+// premultiplied by alpha, the fast form to draw text on and to compose, so the blank pixel is
+// transparent black; it composes exactly as a transparent white would.
+constexpr ARGB kBlankPixel = 0x00000000;
 
 // 0 when two formats agree in everything but lfHeight and the reserved fields, else -1.
 int CompareFormats(const WordsFormat& a, const WordsFormat& b);
@@ -224,9 +226,11 @@ protected:
     void SetCellFlags(WordCell* cell, uint16_t flags);
     void ClearCaretFlags(WordCell* cell);
 
-    // A new blank (0x00FFFFFF) bitmap, or null when it cannot be had or would be too large.
+    // A new blank (fully transparent, premultiplied) bitmap, or null when it cannot be had or
+    // would be too large.
     static std::unique_ptr<gdip::Bitmap> MakeBlankBitmap(int32_t width, int32_t height);
-    // Fills a rectangle of the bitmap (bitmap coordinates, clipped) with a colour, as copying.
+    // Fills a rectangle of the bitmap (bitmap coordinates, clipped) with a stored pixel word
+    // (premultiplied, as the bitmap keeps them), as copying.
     void FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour);
 
     // Draws cells left..right of one run onto a surface at an offset. lightRule selects the light

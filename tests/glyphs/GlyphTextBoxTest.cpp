@@ -13,6 +13,7 @@
 #include "glyphs/GlyphDatabase.h"
 #include "glyphs/GlyphImport.h"
 #include "glyphs/WordCache.h"
+#include "text/WordsBase.h"
 #include "platform/Files.h"
 #include "tests/glyphs/GlyphTestSupport.h"
 #include "tests/glyphs/QwordWriter.h"
@@ -22,7 +23,7 @@
 namespace glyph_test {
 namespace {
 
-constexpr ARGB kBlank = 0x00FFFFFF;   // a text box bitmap before anything is drawn
+constexpr ARGB kBlank = kBlankPixel;   // a text box bitmap before anything is drawn
 
 // Where a glyph has no ink the box stays transparent (drawing may drop the colour of a pixel
 // that has no alpha, which nothing can see).

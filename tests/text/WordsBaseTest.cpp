@@ -114,9 +114,10 @@ TEST_F(WordsBaseTest, RenderingSkipsBreaksAndFallsBackToTheFont)
 
 TEST_F(WordsBaseTest, LightColoursRenderInLightGreyWithTheirAlpha)
 {
-    // The same character drawn straight with a given brush, from the cell's x − 3.
+    // The same character drawn straight with a given brush, from the cell's x − 3, on a bitmap
+    // of the box bitmap's kind.
     auto reference = [](const WordsFormat& f, ARGB brushColour, ARGB background) {
-        auto bitmap = std::make_unique<gdip::Bitmap>(400, 100);
+        auto bitmap = std::make_unique<gdip::Bitmap>(400, 100, gdip::PixelFormat32bppPARGB);
         for (int32_t y = 0; y < 100; ++y)
             for (int32_t x = 0; x < 400; ++x) bitmap->SetPixel(x, y, background);
         gdip::Graphics g(bitmap.get());
@@ -154,7 +155,7 @@ TEST_F(WordsBaseTest, LightColoursRenderInLightGreyWithTheirAlpha)
     EXPECT_GT(same(*other->Bitmap(), *reference(plain, 0x80FFFFFF, kBlankPixel)), 0);
 
     // Drawn anew onto another surface (screenshots), a light colour is used as it is.
-    gdip::Bitmap target(400, 100);
+    gdip::Bitmap target(400, 100, gdip::PixelFormat32bppPARGB);
     {
         gdip::Graphics g(&target);
         EXPECT_EQ(box->DrawToGraphics(0, 0, 400, 100, g), 0);

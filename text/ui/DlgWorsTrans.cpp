@@ -267,7 +267,7 @@ void CDlgWorsTrans::TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int3
     const int32_t w = std::min(width, int32_t(bitmap->GetWidth()));
     const int32_t h = std::min(height, int32_t(bitmap->GetHeight()));
     if (w <= 0 || h <= 0) return;
-    auto copy = std::make_unique<gdip::Bitmap>(w, h);
+    auto copy = std::make_unique<gdip::Bitmap>(w, h, bitmap->GetPixelFormat());
     if (copy->IsNull() || copy->GetLastStatus() != gdip::Ok) return;
     const uint32_t* from = bitmap->Bits();
     uint32_t* to = copy->Bits();
