@@ -79,4 +79,24 @@ bool HasInk(const CWordsBase& box, const RECT& r)
     return false;
 }
 
+std::string CaretString(const CWords& box)
+{
+    std::string s = std::to_string(box.GetCaretState()) + " " + std::to_string(box.CurrentRunIndex()) + ":" +
+                    std::to_string(box.CurrentCellIndex());
+    if (const WordCell* cell = box.CurrentCell()) {
+        if (cell->flags & kCellCaretBefore) s += " before";
+        if (cell->flags & kCellCaretAfter) s += " after";
+    }
+    return s + " " + Str(box.CaretPoint());
+}
+
+std::string HighlightedText(const CWords& box)
+{
+    std::string s;
+    for (const WordsRun* run : box.Runs())
+        for (const WordCell* cell : run->cells)
+            if (cell->flags & kCellHighlighted) s += char(cell->code);
+    return s;
+}
+
 }   // namespace text_test

@@ -18,24 +18,8 @@ public:
         return box;
     }
     // The caret as "state run:cell flag (x,y)".
-    static std::string Caret(const CWords& box)
-    {
-        std::string s = std::to_string(box.GetCaretState()) + " " + std::to_string(box.CurrentRunIndex()) + ":" +
-                        std::to_string(box.CurrentCellIndex());
-        if (const WordCell* cell = box.CurrentCell()) {
-            if (cell->flags & kCellCaretBefore) s += " before";
-            if (cell->flags & kCellCaretAfter) s += " after";
-        }
-        return s + " " + Str(box.CaretPoint());
-    }
-    static std::string Highlighted(const CWords& box)
-    {
-        std::string s;
-        for (const WordsRun* run : box.Runs())
-            for (const WordCell* cell : run->cells)
-                if (cell->flags & kCellHighlighted) s += char(cell->code);
-        return s;
-    }
+    static std::string Caret(const CWords& box) { return CaretString(box); }
+    static std::string Highlighted(const CWords& box) { return HighlightedText(box); }
 };
 
 TEST_F(WordsCaretTest, ClicksBeforeInsideAndAfterTheText)

@@ -45,24 +45,8 @@ public:
     }
 
     // "state run:cell [before|after] (x,y)".
-    static std::string Caret(const CWords& box)
-    {
-        std::string s = std::to_string(box.GetCaretState()) + " " + std::to_string(box.CurrentRunIndex()) + ":" +
-                        std::to_string(box.CurrentCellIndex());
-        if (const WordCell* cell = box.CurrentCell()) {
-            if (cell->flags & kCellCaretBefore) s += " before";
-            if (cell->flags & kCellCaretAfter) s += " after";
-        }
-        return s + " " + Str(box.CaretPoint());
-    }
-    static std::string Highlighted(const CWords& box)
-    {
-        std::string s;
-        for (const WordsRun* run : box.Runs())
-            for (const WordCell* cell : run->cells)
-                if (cell->flags & kCellHighlighted) s += char(cell->code);
-        return s;
-    }
+    static std::string Caret(const CWords& box) { return CaretString(box); }
+    static std::string Highlighted(const CWords& box) { return HighlightedText(box); }
     // Caret flags left on cells other than the caret's own: there must never be any.
     static int StrayCaretFlags(const CWords& box)
     {
