@@ -196,10 +196,18 @@ size_t CTextConverter::Convert(std::string* out, const char* toEncoding)
             const char* p = bytes;
             const char* end = bytes + inputUnits_;
             while (p < end) {
+                // A broken sequence gives one "?" and resumes at the byte that broke it, so a
+                // character after a truncated sequence is kept. A complete sequence of a form
+                // that names no character (overlong, surrogate, too large) is one "?" as a whole.
+                const char* start = p;
                 int32_t cp = Utf8DecodeOne(p, end, true);
                 if (cp < 0) {
                     cp = '?';
-                    ++p;
+                    if (p == start) {
+                        const char* whole = start;
+                        bool formOnly = uint8_t(*start) >= 0xC0 && Utf8DecodeOne(whole, end, false) >= 0;
+                        p = formOnly ? whole : start + 1;
+                    }
                 }
                 AppendUnit32(result, uint32_t(cp));
             }
