@@ -49,6 +49,8 @@ TEST(Entities, Decode)
         {"&\xC3\xA9;", "&\xC3\xA9;"},
         {"&#65", "&#65"},
         {"a&", "a&"},
+        {"&#x41G;&#65abc;&#6 5;&#x-41;", "&#x41G;&#65abc;&#6 5;&#x-41;"},   // not all digits
+        {"&#x41;&#065;", "AA"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeEntities(c.in, 0), c.out) << c.in;
     EXPECT_EQ(DecodeEntities("  a \t b  ", 0x100), "a \t b");
