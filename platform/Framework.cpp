@@ -123,6 +123,7 @@ const MessageTable* WinApp::StaticMessageTable()
     static const M table(nullptr, {
         M::CommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, &WinApp::OnOpenRecentFile),
         M::UpdateRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, &WinApp::OnUpdateRecentFile),
+        M::Command(ID_APP_EXIT, &WinApp::OnAppExit),
     });
     return &table;
 }
@@ -139,6 +140,11 @@ void WinApp::OnOpenRecentFile(UINT id)
 }
 
 void WinApp::OnUpdateRecentFile(CmdUI* ui) { ui->Enable(ui->Id() - ID_FILE_MRU_FILE1 < recent_.Items().size()); }
+
+void WinApp::OnAppExit()
+{
+    if (mainWnd_ && mainWnd_->IsCreated()) mainWnd_->SendMessage(WM_CLOSE, 0, 0);
+}
 
 // ---- Document ----------------------------------------------------------------------------------
 

@@ -65,6 +65,8 @@ protected:
     // The recent-file commands open their file.
     void OnOpenRecentFile(UINT id);
     void OnUpdateRecentFile(CmdUI* ui);
+    // Exit closes the main window, which asks about every modified document first.
+    void OnAppExit();
 
 private:
     MDIFrameWnd* mainWnd_ = nullptr;

@@ -151,6 +151,28 @@ TEST_F(ShellTest, ClosePromptYesNoCancelAndAFailedSave)
     EXPECT_FALSE(frame->IsCreated());
 }
 
+TEST_F(ShellTest, ExitAsksAboutEveryModifiedSheet)
+{
+    ActiveView()->TextLayer().Modified = 1;
+    Command(ID_FILE_NEW);
+    ActiveView()->TextLayer().Modified = 1;
+    ASSERT_TRUE(frame->QueryCommand(ID_APP_EXIT).Enabled());
+
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    ui_script::QueueMessageBoxAnswer(IDCANCEL);
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(frame->IsCreated());
+    ASSERT_EQ(ui_script::MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"是否保存对 Quorlen2 的修改？");
+
+    ui_script::Reset();
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(ui_script::MessageBoxes().size(), 2u);
+    EXPECT_FALSE(frame->IsCreated());
+}
+
 TEST_F(ShellTest, LookIsRememberedAndToolbarsToggle)
 {
     Command(217);
