@@ -554,24 +554,37 @@ Document* DocTemplate::OpenDocumentFile(const WString* path)
 {
     WinApp* app = WinApp::Instance();
     MDIFrameWnd* main = app ? app->GetMainWnd() : nullptr;
-    if (!main) return nullptr;
+    if (!main || !main->GetImpl()) return nullptr;
     Document* doc = makeDocument_();
     if (!doc) return nullptr;
     doc->template_ = this;
     documents_.push_back(doc);
     doc->closing_ = true;   // not deleted while its first view is being made
 
+    // A frame or view whose window was made and then refused has destroyed and freed itself
+    // (both free themselves when their window goes); one whose window was never made is freed
+    // here.
     MDIChildWnd* frame = makeFrame_();
     if (!frame || !frame->CreateInFrame(main, WString())) {
-        delete frame;
         RemoveDocument(doc);
         delete doc;
         return nullptr;
     }
     View* view = makeView_();
+    if (!view) {
+        frame->DestroyWindow();
+        RemoveDocument(doc);
+        delete doc;
+        return nullptr;
+    }
     doc->AddView(view);
     RECT client = frame->GetClientRect();
     if (!view->Create(frame, client, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 59648)) {
+        const auto& views = doc->Views();
+        if (std::find(views.begin(), views.end(), view) != views.end()) {
+            doc->RemoveView(view);
+            delete view;
+        }
         frame->DestroyWindow();
         RemoveDocument(doc);
         delete doc;
