@@ -76,6 +76,8 @@ TEST_F(ShellTest, RightClickMenusByMode)
         ASSERT_EQ(ui_script::PopupMenus().size(), c.menus) << c.mode;
         if (c.menus) {
             EXPECT_EQ(ui_script::PopupMenus()[0].ids, c.ids);
+            // Pictures and screenshots are not there yet: their commands are disabled.
+            for (UINT id : c.ids) EXPECT_FALSE(view->QueryCommand(id).Enabled()) << id;
             EXPECT_EQ(view->RightClickPoint, (POINT{30, 40}));
         } else {
             EXPECT_EQ(view->RightClickPoint, (POINT{-7, -7}));
