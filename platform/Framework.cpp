@@ -49,6 +49,9 @@ WinApp::WinApp() { g_app = this; }
 
 WinApp::~WinApp()
 {
+    // The main frame is the application's: its window has gone with the message loop, the
+    // object goes here, while the toolkit's application still exists.
+    delete mainWnd_;
     for (DocTemplate* t : templates_) delete t;
     if (g_app == this) g_app = nullptr;
 }

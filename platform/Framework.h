@@ -38,6 +38,7 @@ public:
     virtual int ExitInstance() { return 0; }
 
     MDIFrameWnd* GetMainWnd() const { return mainWnd_; }
+    // The application owns its main frame and deletes it when it goes.
     void SetMainWnd(MDIFrameWnd* frame) { mainWnd_ = frame; }
 
     void AddDocTemplate(DocTemplate* tmpl);
