@@ -43,6 +43,11 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Command(cmd::CaptureByCoordinates, &CQuorlenView::OnCaptureByCoordinates),
         M::Command(cmd::ScreenshotSettings, &CQuorlenView::OnScreenshotSettings),
         M::Command(cmd::SaveScreenshot, &CQuorlenView::OnSaveScreenshot),
+        M::Update(cmd::InsertPicture, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::RotatePicture, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::CaptureByCoordinates, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::ScreenshotSettings, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::SaveScreenshot, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Command(ID_FILE_SAVE, &CQuorlenView::OnSaveCommand),
         M::Command(ID_FILE_SAVE_AS, &CQuorlenView::OnSaveAsCommand),
         M::Command(ID_EDIT_COPY, &CQuorlenView::OnEditCopy),
@@ -199,6 +204,8 @@ void CQuorlenView::OnRotatePicture() { pictureLayer_.RotateSelected(this); }
 void CQuorlenView::OnCaptureByCoordinates() { screenshot_.CaptureByCoordinates(this); }
 void CQuorlenView::OnScreenshotSettings() { screenshot_.EditSettings(this); }
 void CQuorlenView::OnSaveScreenshot() {}
+// Pictures and screenshots do nothing yet: their commands stay disabled until they do.
+void CQuorlenView::OnUpdateNotYetBuilt(CmdUI* ui) { ui->Enable(false); }
 
 void CQuorlenView::OnEditCopy()
 {

@@ -121,6 +121,7 @@ protected:
     void OnCaptureByCoordinates();
     void OnScreenshotSettings();
     void OnSaveScreenshot();
+    void OnUpdateNotYetBuilt(CmdUI* ui);
     void OnSaveCommand();
     void OnSaveAsCommand();
     void OnEditCopy();

@@ -101,8 +101,9 @@ public:
     // when none runs. Always 0.
     int QueueChar(int32_t code);
     // User-interface thread: inserts the waiting codes into the edited box; -1 when none waited
-    // or no overlay shows (the codes are dropped then), else 0.
-    int FlushChars();
+    // or no overlay shows (the codes are dropped then), else 0. posted: called for the posted
+    // WM_FLUSH_WORDS, so the typing thread may post the next one.
+    int FlushChars(bool posted = false);
     // The typing thread's routine: wakes every 2 ms until TypingThreadStep says it ends.
     static void TypingThread(CWordsLayer* layer);
     // One wake of the typing thread: posts the flush when codes wait after a pause (or the tick
@@ -217,6 +218,7 @@ private:
     uint32_t lastKeyTick_ = 0;
     uint8_t stopFlag_ = 0;
     bool threadRunning_ = false;   // from the start until the thread's last lock hold
+    bool flushPosted_ = false;     // a WM_FLUSH_WORDS waits in the queue
     std::thread typingThread_;
     HWND overlayHandle_ = 0;
     TypingThreadStart threadStart_;
