@@ -938,6 +938,19 @@ void SetSystemCursor(SystemCursor cursor)
 
 SystemCursor GetCurrentCursor() { return g_pendingCursor; }
 
+namespace {
+std::optional<POINT> g_testCursorPos;
+}
+
+POINT GetCursorPos()
+{
+    if (g_testCursorPos) return *g_testCursorPos;
+    const QPoint p = QCursor::pos();
+    return POINT{p.x(), p.y()};
+}
+
+void SetCursorPosForTest(std::optional<POINT> point) { g_testCursorPos = point; }
+
 // ---- Caret -----------------------------------------------------------------------------------
 
 namespace {
