@@ -1000,6 +1000,11 @@ bool DockablePane::IsPaneVisible() const
     return dock && dock->isVisible();
 }
 
+void DockablePane::SetMinimumWidth(int32_t width)
+{
+    if (NativeClient()) NativeClient()->setMinimumWidth(width);
+}
+
 void DockablePane::SetIcon(const gdip::Image* icon)
 {
     if (NativeWidget()) NativeWidget()->setWindowIcon(IconOf(icon));

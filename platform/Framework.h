@@ -319,6 +319,8 @@ public:
     void ShowPane(bool show, bool activate);
     bool IsPaneVisible() const;
     void SetIcon(const gdip::Image* icon);
+    // The narrowest the pane's client area may become.
+    void SetMinimumWidth(int32_t width);
 };
 
 // ---- Main frame --------------------------------------------------------------------------------

@@ -63,6 +63,8 @@ LRESULT CPropertiesFontSet::OnCreate(WPARAM, LPARAM)
         toolbar_.AddButton(CommandSpec{ID_CREATE_FONT, u"创建字体", u"创建", createIcon_.get()});
         toolbar_.AddButton(CommandSpec{ID_SAVE_ALL_FONTS, u"保存所有字体", u"保存", saveIcon_.get()});
     }
+    // Wide enough for a row's buttons and a caption beside them.
+    SetMinimumWidth(240);
     AdjustLayout();
     return 0;
 }
