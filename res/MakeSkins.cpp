@@ -53,7 +53,8 @@ void Label(Graphics& g, const char16_t* text, float x, float y, int height, ARGB
 
 std::unique_ptr<Bitmap> Button(const char16_t* text, int state)
 {
-    const int w = 80, h = 28;
+    // Every dialog places OK and Cancel in a 50 × 25 rectangle.
+    const int w = 50, h = 25;
     auto bmp = std::make_unique<Bitmap>(w, h);
     Graphics g(bmp.get());
     g.SetSmoothingMode(SmoothingModeAntiAlias);
@@ -68,7 +69,7 @@ std::unique_ptr<Bitmap> Button(const char16_t* text, int state)
     }
     Pen border(state == 2 ? 0xFFC8962A : 0xFF6F8BB2, 1);
     g.DrawRectangle(&border, RectF(0.5f, 0.5f, float(w - 1), float(h - 1)));
-    Label(g, text, 24 + (state == 1 ? 1.0f : 0.0f), 4 + (state == 1 ? 1.0f : 0.0f), 18, 0xFF1E3A5F);
+    Label(g, text, 7 + (state == 1 ? 1.0f : 0.0f), 2 + (state == 1 ? 1.0f : 0.0f), 17, 0xFF1E3A5F);
     return bmp;
 }
 
