@@ -3,6 +3,7 @@
 // empty sheet or a message and touch nothing outside the sheet's folder.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -267,6 +268,55 @@ TEST_F(SheetFileTest, TheCommandLineNamesASheetRelativeToTheStartFolder)
     ASSERT_EQ(v->TextLayer().Boxes().size(), 1u);
     EXPECT_EQ(TextOf(*v->TextLayer().Boxes()[0]), u"cmd");
     EXPECT_EQ(v->GetDocument()->GetPathName(), dir.File(u"备忘.xml"));
+}
+
+TEST_F(SheetFileTest, ASaveKilledAtAnyStepLeavesEveryFileWholeOldOrNew)
+{
+    // No typing thread: the saving child is a copy of this process with its one thread.
+    view->TextLayer().SetTypingThreadStartForTest([](CWordsLayer&, std::thread&) { return true; });
+    TypeAt(300, 200, u"old");
+    ui_script::QueueSaveFile(dir.File(u"crash"));
+    Command(ID_FILE_SAVE_AS);
+    const std::string oldXml = Bytes(u"crash.xml"), oldText = Bytes(u"crash/crash.qtxt");
+    TypeAt(300, 400, u"new text");
+    std::vector<CWordsBase*> boxes;
+    for (const auto& b : view->TextLayer().Boxes()) boxes.push_back(b.get());
+    const std::string newText = EncodeTextFile(boxes);
+    ASSERT_NE(newText, oldText);
+
+    int step = 1;
+    for (;; ++step) {
+        ASSERT_LT(step, 100);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetCrashAtFileStepForTest(step);
+            ::_exit(view->OnFileSave() == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == 0 || code == kCrashExitCode) << "step " << step << " ended with " << code;
+        SCOPED_TRACE(step);
+        // Every file is the old one or the new one, whole, and the set opens.
+        EXPECT_EQ(Bytes(u"crash.xml"), oldXml);
+        const std::string text = Bytes(u"crash/crash.qtxt");
+        EXPECT_TRUE(text == oldText || text == newText);
+        CQuorlenView* opened = Open(dir.File(u"crash.xml"));
+        ASSERT_NE(opened, view);
+        EXPECT_FALSE(opened->SheetLoadFailed);
+        EXPECT_EQ(opened->TextLayer().Boxes().size(), text == newText ? 2u : 1u);
+        EXPECT_EQ(TextOf(*opened->TextLayer().Boxes()[0]), u"old");
+        AreaRecord area{};
+        EXPECT_EQ(opened->SheetDatabase().LoadArea(3, area), 0);
+        opened->GetDocument()->OnCloseDocument();
+        Process();
+        if (code == 0) break;
+    }
+    // The save went through its writes, flushes, renames and the database commit.
+    EXPECT_GT(step, 6);
+    EXPECT_EQ(Bytes(u"crash/crash.qtxt"), newText);
 }
 
 }   // namespace
