@@ -19,6 +19,16 @@ bool g_userFoldersOverridden = false;
 WString g_documentsOverride;
 WString g_desktopOverride;
 
+int g_crashAtStep = 0;
+int g_fileSteps = 0;
+
+// True when this step is the one the test seam ends the process at.
+bool CrashesHere()
+{
+    ++g_fileSteps;
+    return g_crashAtStep > 0 && g_fileSteps == g_crashAtStep;
+}
+
 bool WriteAll(int fd, const char* p, size_t n)
 {
     while (n > 0) {
@@ -180,10 +190,27 @@ bool AtomicFileWriter::Open(WStringView path)
     return true;
 }
 
+void SetCrashAtFileStepForTest(int step)
+{
+    g_crashAtStep = step;
+    g_fileSteps = 0;
+}
+
+int FileWriteStepsForTest() { return g_fileSteps; }
+
+void FileWriteStep()
+{
+    if (CrashesHere()) ::_exit(kCrashExitCode);
+}
+
 bool AtomicFileWriter::Write(const void* data, size_t size)
 {
     if (fd_ < 0 || failed_) return false;
     if (size == 0) return true;
+    if (CrashesHere()) {
+        WriteAll(fd_, static_cast<const char*>(data), size / 2);
+        ::_exit(kCrashExitCode);
+    }
     if (!WriteAll(fd_, static_cast<const char*>(data), size)) failed_ = true;
     return !failed_;
 }
@@ -191,10 +218,13 @@ bool AtomicFileWriter::Write(const void* data, size_t size)
 bool AtomicFileWriter::Commit()
 {
     if (fd_ < 0) return false;
+    FileWriteStep();
     bool ok = !failed_ && ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
+    FileWriteStep();
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    FileWriteStep();
     if (!ok) ::unlink(temp_.c_str());
     temp_.clear();
     return ok;

@@ -60,6 +60,15 @@ private:
     std::string temp_;
 };
 
+// Test seam for crash safety: every step of writing a file (each write, the flush, each rename;
+// the sheet database marks its commit too) is counted, and with a step number set the process
+// ends at that step with _exit(kCrashExitCode), as if it had crashed there (a write is cut off
+// half-way). 0 turns it off.
+constexpr int kCrashExitCode = 86;
+void SetCrashAtFileStepForTest(int step);
+void FileWriteStep();
+int FileWriteStepsForTest();
+
 // Our own INI reader: section and key names compare case-insensitively (ASCII), values are
 // trimmed and lose one pair of surrounding quotes, and are cut to maxChars characters. A file
 // with a UTF-8 or UTF-16 byte-order mark is read in that encoding, otherwise as UTF-8 when it is

@@ -1,5 +1,9 @@
 #include "platform/Framework.h"
 
+#include <filesystem>
+
+#include "platform/Files.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -99,7 +103,11 @@ Document* WinApp::NewDocument()
 bool WinApp::ProcessShellCommand(const std::vector<WString>& args)
 {
     for (const WString& a : args) {
-        if (!a.empty() && a[0] != u'-') return OpenDocumentFile(a) != nullptr;
+        if (a.empty() || a[0] == u'-') continue;
+        // A name given relative to the folder the program was started in.
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(NativePath(a), error).lexically_normal();
+        return OpenDocumentFile(error ? a : PathFromNative(full.string())) != nullptr;
     }
     return NewDocument() != nullptr;
 }

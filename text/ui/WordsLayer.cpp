@@ -785,6 +785,12 @@ int CWordsLayer::RecomputeExtent(RECT& out)
     return 0;
 }
 
+void CWordsLayer::SetTextArea(const RECT& area)
+{
+    TextArea = area;
+    EndAreaChange();
+}
+
 // ---- Formats, zoom and leaving text mode -------------------------------------------------------------
 
 int CWordsLayer::SetFormat(WordsFormat format)
