@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFrame>
@@ -63,6 +65,7 @@ int WinApp::Run(int argc, char** argv)
     static int s_argc = argc;
     static std::vector<char*> s_argv(argv, argv + argc);
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(s_argc, s_argv.data());
+    LoadSystemTranslations();
     args_.clear();
     for (int i = 1; i < argc; ++i) args_.push_back(Utf8ToWide(argv[i]));
     if (!InitInstance()) {
@@ -117,6 +120,22 @@ void WinApp::AddToRecentFileList(const WString& path)
 }
 
 void WinApp::Quit(int code) { QApplication::exit(code); }
+
+bool LoadSystemTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (app->property("quorlenTranslations").toBool()) return true;
+    // Parented to the application, so it lives exactly as long.
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    app->setProperty("quorlenTranslations", true);
+    return true;
+}
 
 bool WinApp::OnCmdMsg(UINT id, CmdUI* ui) { return CmdTarget::OnCmdMsg(id, ui); }
 
