@@ -932,7 +932,9 @@ bool DockablePane::CreatePane(MDIFrameWnd* frame, const WString& caption, const 
     dock->resize(rect.right - rect.left, rect.bottom - rect.top);
     AttachWidgets(dock, client, frame, id);
     if (!FinishCreate()) return false;
-    frame->GetImpl()->main->addDockWidget(AreaOf(side), dock);
+    // The size asked for, which docking gives the pane (the minimum alone would be too short).
+    dock->setProperty("requestedSize", QSize(rect.right - rect.left, rect.bottom - rect.top));
+    DockToFrame(side);
     return true;
 }
 
@@ -940,7 +942,11 @@ void DockablePane::DockToFrame(DockSide side)
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
-    if (main) main->addDockWidget(AreaOf(side), dock);
+    if (!main) return;
+    main->addDockWidget(AreaOf(side), dock);
+    const QSize size = dock->property("requestedSize").toSize();
+    if (side == DockSide::Top || side == DockSide::Bottom) main->resizeDocks({dock}, {size.height()}, Qt::Vertical);
+    else main->resizeDocks({dock}, {size.width()}, Qt::Horizontal);
 }
 
 void DockablePane::AttachToTabOf(DockablePane* other)
