@@ -192,7 +192,7 @@ bool CMainFrame::CreateStatusBarPanes()
     s->AddPane(cmd::StatusNum, u"NUM");
     s->AddPane(cmd::StatusScroll, u"SCRL");
     s->AddSeparator();
-    s->AddPane(cmd::StatusCoordinates, u"坐标:00000000:00000000");
+    s->AddPane(cmd::StatusCoordinates, kNoCoordinates);
     s->AddSeparator();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -1114,13 +1115,19 @@ Status Graphics::DrawString(const char16_t* text, int length, const Font* font, 
         auto it = fd->drawCache.find(key);
         if (it == fd->drawCache.end()) {
             if (fd->drawCache.size() > 8192) fd->drawCache.clear();
-            QStaticText st{QString(QChar(text[0]))};
+            const QString one = QString(QChar(text[0]));
+            QStaticText st{one};
             st.setTextFormat(Qt::PlainText);
             st.setPerformanceHint(QStaticText::AggressiveCaching);
             st.prepare(QTransform(), f);
-            it = fd->drawCache.insert(key, st);
+            QTextLayout layout(one, f);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            const double layoutAscent = line.isValid() ? line.ascent() : fd->ascent;
+            it = fd->drawCache.insert(key, FontData::DrawnChar{st, fd->ascent - layoutAscent});
         }
-        p->drawStaticText(QPointF(origin.X + pad, origin.Y), *it);
+        p->drawStaticText(QPointF(origin.X + pad, origin.Y + it->top), it->text);
         return data_->status = Ok;
     }
     p->drawText(QPointF(origin.X + pad, origin.Y + fd->ascent), QString::fromUtf16(text, length));
