@@ -406,15 +406,25 @@ int CMainFrame::OnImportGlyphFiles()
     if (!ShowOpenFileDialog(this, o, files) || files.empty()) return -1;
     size_t cut = files.front().rfind(u'/');
     importFolder_ = cut == WString::npos ? WString() : files.front().substr(0, cut);
-    int imported = 0;
+    // A glyph database that cannot serve stores nothing; the user is told so instead of hearing
+    // nothing at all.
+    if (TheGlyphDatabase().EnsureCreated() != 0) {
+        CQuorlenApp::ReportGlyphDatabaseFailure(this, true);
+        return 0;
+    }
+    int imported = 0, refusedByDatabase = 0;
     for (const WString& file : files) {
         GlyphImport glyph;
         if (ReadGlyphImportFile(file, glyph) != 0) continue;
-        // Only a glyph that really reached the database counts.
-        if (TheGlyphDatabase().InsertRecord(glyph.code, glyph.header, glyph.body.data(), glyph.body.size()) != 0) continue;
+        // Only a glyph that really reached the database, and reads back, counts.
+        if (TheGlyphDatabase().InsertRecord(glyph.code, glyph.header, glyph.body.data(), glyph.body.size()) != 0) {
+            ++refusedByDatabase;
+            continue;
+        }
         ++imported;
         CQuorlenApp::OnGlyphImported(glyph.code);
     }
     if (imported > 0) MessageBox(this, u"添加成功！", u"", MB_OK);
+    else if (refusedByDatabase > 0) CQuorlenApp::ReportGlyphDatabaseFailure(this, true);
     return 0;
 }
