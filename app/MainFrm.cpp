@@ -7,6 +7,7 @@
 #include "common/Utilities.h"
 #include "glyphs/GlyphDatabase.h"
 #include "glyphs/GlyphImport.h"
+#include "glyphs/ui/DlgFontEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 
@@ -126,6 +127,7 @@ const MessageTable* CMainFrame::StaticMessageTable()
     using M = MessageMap<CMainFrame>;
     static const M table(MDIFrameWnd::StaticMessageTable(), {
         M::Message(WM_CREATE, &CMainFrame::OnCreate),
+        M::Command(cmd::EditGlyphs, &CMainFrame::OnEditGlyphs),
         M::Command(cmd::ImportGlyphFiles, &CMainFrame::OnImportGlyphFilesCommand),
         M::Command(cmd::ShowTextFormatPane, &CMainFrame::OnShowTextFormatPane),
         M::Command(cmd::ShowShapeSettingsPane, &CMainFrame::OnShowShapeSettingsPane),
@@ -393,6 +395,12 @@ LRESULT CMainFrame::OnDropFiles(WPARAM w, LPARAM)
 // ---- Glyph files ---------------------------------------------------------------------------------
 
 void CMainFrame::OnImportGlyphFilesCommand() { OnImportGlyphFiles(); }
+
+void CMainFrame::OnEditGlyphs()
+{
+    CDlgFontEdit dialog;
+    dialog.DoModal(this);
+}
 
 int CMainFrame::OnImportGlyphFiles()
 {
