@@ -161,9 +161,9 @@ std::u16string RunText(const CWordsBase& box);
 std::string Str(const RECT& r);
 std::string Str(POINT p);
 // A box's caret as "state run:cell [before|after] (x,y)".
-std::string CaretString(const CWords& box);
+std::string CaretString(const CWordsBase& box);
 // The codes of the highlighted cells.
-std::string HighlightedText(const CWords& box);
+std::string HighlightedText(const CWordsBase& box);
 // Pixel of the box bitmap (box coordinates).
 ARGB Pixel(const CWordsBase& box, int32_t x, int32_t y);
 // True when any pixel of the rectangle differs from the blank pixel.
