@@ -268,6 +268,7 @@ void CMainFrame::OnShowTextFormatPane()
         textPane_->ShowPane(true, true);
         return;
     }
+    delete textPane_;   // one whose window went away is made again
     textPane_ = new CPropertiesFontSet;
     if (!textPane_->CreatePane(this, LoadResString(6000), RECT{0, 0, 200, 200}, cmd::ShowTextFormatPane, DockSide::Right)) {
         delete textPane_;
@@ -288,6 +289,7 @@ void CMainFrame::OnShowShapeSettingsPane()
         shapePane_->ShowPane(true, true);
         return;
     }
+    delete shapePane_;   // one whose window went away is made again
     shapePane_ = new CDrawObjView;
     if (!shapePane_->CreatePane(this, LoadResString(6001), RECT{0, 0, 200, 200}, cmd::ShowShapeSettingsPane, DockSide::Right)) {
         delete shapePane_;
@@ -307,6 +309,7 @@ void CMainFrame::OnShowOutputPane()
         outputPane_->ShowPane(true, true);
         return;
     }
+    delete outputPane_;   // one whose window went away is made again
     outputPane_ = new COutputWnd;
     if (!outputPane_->CreatePane(this, LoadResString(6002), RECT{0, 0, 100, 100}, cmd::ShowOutputPane, DockSide::Bottom)) {
         delete outputPane_;

@@ -121,6 +121,7 @@ protected:
     void OnCaptureByCoordinates();
     void OnScreenshotSettings();
     void OnSaveScreenshot();
+    void OnUpdateNotYetBuilt(CmdUI* ui);
     void OnSaveCommand();
     void OnSaveAsCommand();
     void OnEditCopy();
@@ -130,6 +131,8 @@ protected:
     // Paint steps 6 and 7: the layer buffer, then the frame buffer.
     void RebuildLayerBuffer(DC* reference);
     void ComposeFrameBuffer(DC* reference);
+    // Paint step 10: the visible part of the frame buffer onto the whole client, scaled by the zoom.
+    void PaintFrameToClient(DC* dc, const RECT& visible);
     // After a zoom change: the text layer follows in text mode.
     void AfterZoomChange(int result);
     // Scroll helpers of the growing sheet.
@@ -149,7 +152,10 @@ protected:
     void KeptRangeOfAxis(int bar, int32_t& keptLo, int32_t& keptHi) const;
     LRESULT ShrinkBackScroll(int bar, UINT code, int thumbPos);
     LRESULT BaseWheel(WPARAM w, LPARAM l);
+    LRESULT WheelScroll(WPARAM w, LPARAM l);
     void AfterShrinkBack();
+    // Puts the edit overlay back over its box after the sheet moved on the screen.
+    void FollowEditedBox();
 
 private:
     WordsFormat defaultFormat_;

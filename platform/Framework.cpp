@@ -49,6 +49,9 @@ WinApp::WinApp() { g_app = this; }
 
 WinApp::~WinApp()
 {
+    // The main frame is the application's: its window has gone with the message loop, the
+    // object goes here, while the toolkit's application still exists.
+    delete mainWnd_;
     for (DocTemplate* t : templates_) delete t;
     if (g_app == this) g_app = nullptr;
 }
@@ -123,6 +126,7 @@ const MessageTable* WinApp::StaticMessageTable()
     static const M table(nullptr, {
         M::CommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, &WinApp::OnOpenRecentFile),
         M::UpdateRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, &WinApp::OnUpdateRecentFile),
+        M::Command(ID_APP_EXIT, &WinApp::OnAppExit),
     });
     return &table;
 }
@@ -139,6 +143,11 @@ void WinApp::OnOpenRecentFile(UINT id)
 }
 
 void WinApp::OnUpdateRecentFile(CmdUI* ui) { ui->Enable(ui->Id() - ID_FILE_MRU_FILE1 < recent_.Items().size()); }
+
+void WinApp::OnAppExit()
+{
+    if (mainWnd_ && mainWnd_->IsCreated()) mainWnd_->SendMessage(WM_CLOSE, 0, 0);
+}
 
 // ---- Document ----------------------------------------------------------------------------------
 
@@ -548,24 +557,37 @@ Document* DocTemplate::OpenDocumentFile(const WString* path)
 {
     WinApp* app = WinApp::Instance();
     MDIFrameWnd* main = app ? app->GetMainWnd() : nullptr;
-    if (!main) return nullptr;
+    if (!main || !main->GetImpl()) return nullptr;
     Document* doc = makeDocument_();
     if (!doc) return nullptr;
     doc->template_ = this;
     documents_.push_back(doc);
     doc->closing_ = true;   // not deleted while its first view is being made
 
+    // A frame or view whose window was made and then refused has destroyed and freed itself
+    // (both free themselves when their window goes); one whose window was never made is freed
+    // here.
     MDIChildWnd* frame = makeFrame_();
     if (!frame || !frame->CreateInFrame(main, WString())) {
-        delete frame;
         RemoveDocument(doc);
         delete doc;
         return nullptr;
     }
     View* view = makeView_();
+    if (!view) {
+        frame->DestroyWindow();
+        RemoveDocument(doc);
+        delete doc;
+        return nullptr;
+    }
     doc->AddView(view);
     RECT client = frame->GetClientRect();
     if (!view->Create(frame, client, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 59648)) {
+        const auto& views = doc->Views();
+        if (std::find(views.begin(), views.end(), view) != views.end()) {
+            doc->RemoveView(view);
+            delete view;
+        }
         frame->DestroyWindow();
         RemoveDocument(doc);
         delete doc;

@@ -38,6 +38,7 @@ public:
     virtual int ExitInstance() { return 0; }
 
     MDIFrameWnd* GetMainWnd() const { return mainWnd_; }
+    // The application owns its main frame and deletes it when it goes.
     void SetMainWnd(MDIFrameWnd* frame) { mainWnd_ = frame; }
 
     void AddDocTemplate(DocTemplate* tmpl);
@@ -65,6 +66,8 @@ protected:
     // The recent-file commands open their file.
     void OnOpenRecentFile(UINT id);
     void OnUpdateRecentFile(CmdUI* ui);
+    // Exit closes the main window, which asks about every modified document first.
+    void OnAppExit();
 
 private:
     MDIFrameWnd* mainWnd_ = nullptr;

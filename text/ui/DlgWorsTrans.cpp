@@ -364,7 +364,7 @@ bool CDlgWorsTrans::PreTranslateMessage(MSG* msg)
 
 LRESULT CDlgWorsTrans::OnFlushWords(WPARAM, LPARAM)
 {
-    if (layer_) layer_->FlushChars();
+    if (layer_) layer_->FlushChars(true);
     return 0;
 }
 

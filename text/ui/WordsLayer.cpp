@@ -5,6 +5,9 @@
 
 #include "common/Utilities.h"
 #include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "text/TextFile.h"
 #include "text/Words.h"
 #include "text/WordsToR.h"
 #include "text/ui/DlgWorsTrans.h"
@@ -275,8 +278,14 @@ int CWordsLayer::DeleteBandSelected()
     return 0;
 }
 
-int CWordsLayer::CopyFromBox(CWordsBase*) { return -1; }
-int CWordsLayer::PasteIntoBox(CWordsBase*) { return -1; }
+int CWordsLayer::CopyFromBox(CWordsBase* box) { return box->CopySelection(); }
+
+int CWordsLayer::PasteIntoBox(CWordsBase* box)
+{
+    // A box without a caret (a press on its margin) has no place to take the text.
+    if (box->GetCaretState() == kCaretNone) return -1;
+    return box->Paste();
+}
 
 int CWordsLayer::Copy()
 {
@@ -857,6 +866,39 @@ int CWordsLayer::DeleteAllBoxes()
     visible_.clear();
     boxes_.clear();
     state_ = TextIdle;
+    return 0;
+}
+
+// ---- The text file ----------------------------------------------------------------------------------
+
+int CWordsLayer::SaveText(const WString& basePath)
+{
+    // What was typed just before the save belongs in it.
+    FlushChars();
+    std::vector<CWordsBase*> boxes;
+    boxes.reserve(boxes_.size());
+    for (const auto& box : boxes_) boxes.push_back(box.get());
+    if (WriteTextFile(basePath + u".qtxt", boxes) != 0) return -1;
+    Modified = 0;
+    return 0;
+}
+
+int CWordsLayer::LoadText(const WString& basePath, int32_t documentVersion)
+{
+    if (documentVersion < 5101) {
+        MessageBox(ViewWindow(), u"请使用5.1.0.1以下版本打开文件！", u"提示", MB_OK);
+        return -1;
+    }
+    const WString path = basePath + u".qtxt";
+    if (!PathExistsOnDisk(path)) return -1;
+    // The whole file is read and checked before the boxes on screen go.
+    std::vector<std::unique_ptr<CWordsBase>> loaded;
+    if (ReadTextFile(path, this, loaded) != 0) return -1;
+    if (!boxes_.empty()) DeleteAllBoxes();
+    for (auto& box : loaded) boxes_.push_back(std::move(box));
+    // The next paint finds the visible ones.
+    if (view_) view_->TextListStale = 1;
+    Modified = 0;
     return 0;
 }
 
