@@ -194,13 +194,13 @@ public:
         box->SetCaretState(kCaretEmpty);
         return box;
     }
-    int Type(CWords& box, const std::u16string& text)
+    int Type(CWordsBase& box, const std::u16string& text)
     {
         const auto codes = Codes(text);
         return box.InsertCodes(codes.data(), int32_t(codes.size()));
     }
     // Types one unit per call, as separate keystroke batches.
-    void TypeEach(CWords& box, const std::u16string& text)
+    void TypeEach(CWordsBase& box, const std::u16string& text)
     {
         for (char16_t c : text) Type(box, std::u16string(1, c));
     }
