@@ -350,6 +350,47 @@ TEST_F(WordsToRTest, PastedHorizontalRunsTurnVertical)
     EXPECT_EQ(Layout(*text), "a@10,8 b@10,38");
 }
 
+TEST_F(WordsToRTest, CopyAndPasteBetweenVerticalAndHorizontalBoxes)
+{
+    // A horizontal box with a red second run, its whole text selected and copied.
+    WordsFormat red = Format(20, 20, 2, 0xFFFF0000);
+    auto flat = std::make_unique<CWords>(Format(20, 20), &host, 100, 50);
+    flat->AddRun(Format(20, 20), 100, 50);
+    flat->SetCaretState(kCaretEmpty);
+    Type(*flat, u"ab");
+    TypeIn(*flat, red, u"字");
+    ASSERT_EQ(flat->PlaceCaretAt(12, 10, false), 0);   // before a
+    ASSERT_EQ(flat->ExtendSelectionTo(&overlay, 40, 10), 0);
+    ASSERT_EQ(flat->CopySelection(), 0);
+
+    auto box = NewBox();
+    Type(*box, u"x");
+    ASSERT_EQ(box->Paste(), 0);
+    EXPECT_EQ(RunText(*box), u"x|ab|字");
+    for (size_t r = 1; r < 3; ++r) {
+        const WordsFormat& f = box->Runs()[r]->Format();
+        EXPECT_EQ(f.direction, kDirectionVertical);
+        EXPECT_EQ(f.spacing, 24);
+        EXPECT_EQ(f.font.lfHeight, 20);
+    }
+    EXPECT_EQ(box->Runs()[2]->Format().colour, 0xFFFF0000u);
+    EXPECT_EQ(Layout(*box), "x@10,8 a@10,38 b@10,58 \xE5\xAD\x97@10,78");
+
+    // And back: the vertical selection pasted into a new horizontal box.
+    ASSERT_EQ(Click(*box, 12, 40), 0);   // before a
+    ASSERT_EQ(Drag(*box, 15, 80), 0);
+    ASSERT_EQ(box->CopySelection(), 0);
+    auto other = std::make_unique<CWords>(Format(20, 20), &host, 100, 300);
+    other->AddRun(Format(20, 20), 100, 300);
+    other->SetCaretState(kCaretEmpty);
+    ASSERT_EQ(other->Paste(), 0);
+    EXPECT_EQ(RunText(*other), u"ab|字");
+    EXPECT_EQ(other->Runs()[0]->Format().direction, kDirectionHorizontal);
+    EXPECT_EQ(other->Runs()[1]->Format().colour, 0xFFFF0000u);
+    EXPECT_EQ(other->Runs()[1]->Format().font.lfHeight, 20);
+    EXPECT_EQ(Layout(*other), "a@10,8 b@20,8 \xE5\xAD\x97@30,8");
+}
+
 TEST_F(WordsToRTest, FormatChangesOfASelection)
 {
     glyphs.glyphs = u"b";
