@@ -6,8 +6,8 @@
 // long paragraph (every later character moves). The last benchmark waits for the real typing
 // thread, so its key-to-screen time includes the pause that the thread waits for before it
 // flushes (until_flushed_ms: from the key until the box holds it, which mostly is that pause);
-// beside it, in the same loop,
-// the floor: a plain Qt widget that draws the same line anew, and the ratio of the two.
+// beside it, in the same loop, the floor: a plain Qt widget that draws the same line anew, and
+// the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
