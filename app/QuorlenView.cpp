@@ -416,6 +416,9 @@ void CQuorlenView::OnInitialUpdate()
     defaultFormat_ = BuildDefaultTextFormat(dc);
     textLayer_.CreateOverlay(this);
     textLayer_.SetFormat(defaultFormat_);
+    // A new sheet has shown no point yet: the last sheet's one does not stay.
+    if (MDIFrameWnd* frame = WinApp::Instance() ? WinApp::Instance()->GetMainWnd() : nullptr)
+        if (StatusBar* status = frame->GetStatusBar()) status->SetPaneText(4, kNoCoordinates);
     pictureLayer_.Init(this);
     drawLayer_.OwnerView = this;
     if (SheetFolder.empty()) {

@@ -1,7 +1,13 @@
 #include "platform/Framework.h"
 
+#include <filesystem>
+
+#include "platform/Files.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFrame>
@@ -63,6 +69,7 @@ int WinApp::Run(int argc, char** argv)
     static int s_argc = argc;
     static std::vector<char*> s_argv(argv, argv + argc);
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(s_argc, s_argv.data());
+    LoadSystemTranslations();
     args_.clear();
     for (int i = 1; i < argc; ++i) args_.push_back(Utf8ToWide(argv[i]));
     if (!InitInstance()) {
@@ -99,7 +106,11 @@ Document* WinApp::NewDocument()
 bool WinApp::ProcessShellCommand(const std::vector<WString>& args)
 {
     for (const WString& a : args) {
-        if (!a.empty() && a[0] != u'-') return OpenDocumentFile(a) != nullptr;
+        if (a.empty() || a[0] == u'-') continue;
+        // A name given relative to the folder the program was started in.
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(NativePath(a), error).lexically_normal();
+        return OpenDocumentFile(error ? a : PathFromNative(full.string())) != nullptr;
     }
     return NewDocument() != nullptr;
 }
@@ -117,6 +128,22 @@ void WinApp::AddToRecentFileList(const WString& path)
 }
 
 void WinApp::Quit(int code) { QApplication::exit(code); }
+
+bool LoadSystemTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (app->property("quorlenTranslations").toBool()) return true;
+    // Parented to the application, so it lives exactly as long.
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    app->setProperty("quorlenTranslations", true);
+    return true;
+}
 
 bool WinApp::OnCmdMsg(UINT id, CmdUI* ui) { return CmdTarget::OnCmdMsg(id, ui); }
 
@@ -963,7 +990,9 @@ bool DockablePane::CreatePane(MDIFrameWnd* frame, const WString& caption, const 
     dock->resize(rect.right - rect.left, rect.bottom - rect.top);
     AttachWidgets(dock, client, frame, id);
     if (!FinishCreate()) return false;
-    frame->GetImpl()->main->addDockWidget(AreaOf(side), dock);
+    // The size asked for, which docking gives the pane (the minimum alone would be too short).
+    dock->setProperty("requestedSize", QSize(rect.right - rect.left, rect.bottom - rect.top));
+    DockToFrame(side);
     return true;
 }
 
@@ -971,7 +1000,11 @@ void DockablePane::DockToFrame(DockSide side)
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
-    if (main) main->addDockWidget(AreaOf(side), dock);
+    if (!main) return;
+    main->addDockWidget(AreaOf(side), dock);
+    const QSize size = dock->property("requestedSize").toSize();
+    if (side == DockSide::Top || side == DockSide::Bottom) main->resizeDocks({dock}, {size.height()}, Qt::Vertical);
+    else main->resizeDocks({dock}, {size.width()}, Qt::Horizontal);
 }
 
 void DockablePane::AttachToTabOf(DockablePane* other)

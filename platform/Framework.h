@@ -25,6 +25,11 @@ class MDIFrameWnd;
 
 // ---- Application ------------------------------------------------------------------------------
 
+// Installs the toolkit's own Chinese texts (file, colour and font dialogs, message box buttons)
+// into the running application, once. False when they cannot be loaded; the dialogs then keep
+// their English texts.
+bool LoadSystemTranslations();
+
 class WinApp : public CmdTarget {
 public:
     WinApp();

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "text/TextFile.h"
 #include "text/Words.h"
+#include "text/WordsToR.h"
 #include "text/ui/DlgWorsTrans.h"
 
 namespace {
@@ -95,8 +96,9 @@ CWordsBase* CWordsLayer::EditedBox() const
 
 std::unique_ptr<CWordsBase> CWordsLayer::MakeBoxAtPressPoint(const WordsFormat& format)
 {
-    // Vertical boxes are not offered yet: a vertical format, like any other direction but the
-    // horizontal one, makes no box.
+    // A format of any other direction makes no box.
+    if (format.direction == kDirectionVertical)
+        return std::make_unique<CWordsToR>(format, this, pressPoint_.x, pressPoint_.y);
     if (format.direction != kDirectionHorizontal) return nullptr;
     return std::make_unique<CWords>(format, this, pressPoint_.x, pressPoint_.y);
 }
@@ -783,6 +785,12 @@ int CWordsLayer::RecomputeExtent(RECT& out)
     out = TextArea;
     EndAreaChange();
     return 0;
+}
+
+void CWordsLayer::SetTextArea(const RECT& area)
+{
+    TextArea = area;
+    EndAreaChange();
 }
 
 // ---- Formats, zoom and leaving text mode -------------------------------------------------------------

@@ -67,6 +67,8 @@ public:
     int PaintOverlayBackground(const RECT& backBuffer);
     int DrawRubberBand(CSheetView* view);
     int RecomputeExtent(RECT& out);
+    // Takes a saved area as the layer's own, with no edge held.
+    void SetTextArea(const RECT& area);
     // Deletes every box (before a text file is loaded into the layer).
     int DeleteAllBoxes();
     // Mode 0 draws each box's bitmap, mode 1 draws each box anew from its runs, onto a surface
