@@ -16,6 +16,7 @@
 #include "app/MainFrm.h"
 #include "app/QuorlenApp.h"
 #include "app/QuorlenView.h"
+#include "bench/BenchApp.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"
@@ -133,31 +134,19 @@ BENCHMARK(BM_ReopenEmpty)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    ui_script::SetHeadless(true);
-    std::string tmp = "/tmp/quorlen-bench-XXXXXX";
-    if (!mkdtemp(tmp.data())) return 1;
-    g_folder = tmp;
-    SetExecutableFolderForTest(PathFromNative(tmp));
-    SetSettingsFileForTest(PathFromNative(tmp + "/settings.ini"));
-    CQuorlenApp app;
-    if (!app.InitInstance()) return 1;
-    g_app = &app;
-    g_view = CQuorlenView::GetActiveSheetView();
-    if (!g_view) return 1;
-    FillSheet();
-    {
+    return RunBenchmarksInApp(argc, argv, [](CQuorlenApp& app, const std::string& folder) {
+        g_folder = folder;
+        g_app = &app;
+        g_view = CQuorlenView::GetActiveSheetView();
+        if (!g_view) return false;
+        FillSheet();
+        // An empty sheet beside it, to show what opening any sheet costs.
         Document* empty = g_app->NewDocument();
         auto* v = dynamic_cast<CQuorlenView*>(empty->Views().front());
         ui_script::QueueSaveFile(PathFromNative(g_folder + "/empty.xml"));
-        if (v->OnFileSaveAs() != 0) return 1;
+        if (v->OnFileSaveAs() != 0) return false;
         empty->OnCloseDocument();
-    }
-    ui_script::QueueSaveFile(SheetPath());
-    if (g_view->OnFileSaveAs() != 0) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        ui_script::QueueSaveFile(SheetPath());
+        return g_view->OnFileSaveAs() == 0;
+    });
 }

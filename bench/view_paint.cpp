@@ -8,6 +8,7 @@
 #include "app/MainFrm.h"
 #include "app/QuorlenApp.h"
 #include "app/QuorlenView.h"
+#include "bench/BenchApp.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Settings.h"
@@ -54,19 +55,8 @@ BENCHMARK(BM_ScrollWithinMargin)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    ui_script::SetHeadless(true);
-    std::string tmp = "/tmp/quorlen-bench-XXXXXX";
-    if (!mkdtemp(tmp.data())) return 1;
-    SetExecutableFolderForTest(PathFromNative(tmp));
-    SetSettingsFileForTest(PathFromNative(tmp + "/settings.ini"));
-    CQuorlenApp app;
-    if (!app.InitInstance()) return 1;
-    g_view = CQuorlenView::GetActiveSheetView();
-    if (!g_view) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApp(argc, argv, [](CQuorlenApp&, const std::string&) {
+        g_view = CQuorlenView::GetActiveSheetView();
+        return g_view != nullptr;
+    });
 }
