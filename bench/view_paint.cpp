@@ -16,11 +16,13 @@
 #include <QWindow>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "app/MainFrm.h"
 #include "app/QuorlenApp.h"
 #include "app/QuorlenView.h"
+#include "bench/BenchApp.h"
 #include "common/Resources.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -182,36 +184,28 @@ BENCHMARK(BM_ScrollWithinMargin)->Arg(100)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    ui_script::SetHeadless(true);
-    std::string tmp = "/tmp/quorlen-bench-XXXXXX";
-    if (!mkdtemp(tmp.data())) return 1;
-    SetExecutableFolderForTest(PathFromNative(tmp));
-    SetSettingsFileForTest(PathFromNative(tmp + "/settings.ini"));
-    CQuorlenApp app;
-    if (!app.InitInstance()) return 1;
-    g_frame = dynamic_cast<CMainFrame*>(app.GetMainWnd());
-    g_view = CQuorlenView::GetActiveSheetView();
-    if (!g_view || !g_frame) return 1;
-    g_frame->ShowWindow(SW_SHOW);
-    Process();
-    // Text mode first: the text format pane it shows takes room from the view.
-    g_view->ViewActive = 1;
-    g_frame->SendMessage(WM_COMMAND, cmd::ToolText, 0);
-    SizeClient();
-    FillSheet();
-    if (!SizeClient()) {
-        const RECT c = g_view->GetClientRect();
-        std::fprintf(stderr, "the view's client is %d x %d, not %d x %d\n", c.right, c.bottom, kClientW, kClientH);
-        return 1;
-    }
-    FloorWidget floor;
-    g_floor = &floor;
-    floor.show();
-    for (int i = 0; i < 50 && !(floor.windowHandle() && floor.windowHandle()->isExposed()); ++i) Process();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The floor widget lives as long as the benchmarks run.
+    static std::unique_ptr<FloorWidget> floor;
+    return RunBenchmarksInApp(argc, argv, [](CQuorlenApp& app, const std::string&) {
+        g_frame = dynamic_cast<CMainFrame*>(app.GetMainWnd());
+        g_view = CQuorlenView::GetActiveSheetView();
+        if (!g_view || !g_frame) return false;
+        g_frame->ShowWindow(SW_SHOW);
+        Process();
+        // Text mode first: the text format pane it shows takes room from the view.
+        g_view->ViewActive = 1;
+        g_frame->SendMessage(WM_COMMAND, cmd::ToolText, 0);
+        SizeClient();
+        FillSheet();
+        if (!SizeClient()) {
+            const RECT c = g_view->GetClientRect();
+            std::fprintf(stderr, "the view's client is %d x %d, not %d x %d\n", c.right, c.bottom, kClientW, kClientH);
+            return false;
+        }
+        floor = std::make_unique<FloorWidget>();
+        g_floor = floor.get();
+        floor->show();
+        for (int i = 0; i < 50 && !(floor->windowHandle() && floor->windowHandle()->isExposed()); ++i) Process();
+        return true;
+    });
 }

@@ -66,7 +66,8 @@ CWords::CWords(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBase(kBox
     caretState_ = kCaretNone;
     selected_ = 0;
     prevBoxRect_ = boxRect_;
-    bitmap_ = MakeBlankBitmap(descriptor.bitmapWidth, descriptor.bitmapHeight);
+    // The bitmap is made and the runs rendered into it when it is first wanted.
+    renderPending_ = true;
 }
 
 CWords::~CWords() = default;

@@ -144,7 +144,11 @@ public:
     const RECT& PrevBoxRect() const { return prevBoxRect_; }
     int32_t BoxWidth() const { return boxRect_.right - boxRect_.left; }
     int32_t BoxHeight() const { return boxRect_.bottom - boxRect_.top; }
-    gdip::Bitmap* Bitmap() const { return bitmap_.get(); }
+    gdip::Bitmap* Bitmap() const
+    {
+        RenderIfPending();
+        return bitmap_.get();
+    }
     const std::vector<WordsRun*>& Runs() const { return runs_; }
     WordsRun* CurrentRun() const { return curRun_; }
     WordCell* CurrentCell() const { return curCell_; }
@@ -161,6 +165,8 @@ public:
     static constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
     // Lets a test use a smaller limit; 0 restores the normal one.
     static void SetBitmapLimitForTest(int64_t bytes);
+    // True when a bitmap of that size is within the limit.
+    static bool BitmapSizeAllowed(int32_t width, int32_t height);
 
 protected:
     CWordsBase(int32_t kind, BoxHost* host);
@@ -283,6 +289,12 @@ protected:
     BoxHost* host_;   // the text layer and, through it, the view; not owned
     int32_t lineHeight_ = 0;
     uint8_t fixed_ = 0;
+
+    // A loaded box makes its bitmap and renders its runs into it the first time the bitmap is
+    // wanted (drawn, shown in the overlay or read), so that opening a sheet spends time and
+    // memory only on what is looked at.
+    mutable bool renderPending_ = false;
+    void RenderIfPending() const;
 
     EditTxn* txn_ = nullptr;
     std::unique_ptr<EditTxn> pending_;

@@ -620,6 +620,8 @@ std::vector<CWordsBase*> CWordsLayer::MakeOnlySelected(CWordsBase* box)
     }
     box->SetSelected(true);
     selected_.assign(1, box);
+    // A selected box may be edited, resized or shown in the overlay: its bitmap must be there.
+    box->Bitmap();
     return others;
 }
 
@@ -641,7 +643,10 @@ void CWordsLayer::SelectInBand(const RECT& band)
             if (Meets(box->BoxRect(), band)) selected_.push_back(box.get());
     }
     if (selected_.empty()) return;
-    for (CWordsBase* box : selected_) box->SetSelected(true);
+    for (CWordsBase* box : selected_) {
+        box->SetSelected(true);
+        box->Bitmap();
+    }
     view_->RedrawBuffers(0);
     InvalidateBoxes(selected_);
 }
