@@ -34,7 +34,6 @@ using namespace platform_detail;
 
 namespace {
 WinApp* g_app = nullptr;
-int g_look = 215;
 
 QIcon IconOf(const gdip::Image* image)
 {
@@ -681,7 +680,6 @@ WString StatusBar::GetPaneText(int element) const
     return FromQString(impl->elements[size_t(element)].label->text());
 }
 
-int StatusBar::ElementCount() const { return int(impl->elements.size()); }
 
 struct ToolBar::Impl {
     MDIFrameWnd* frame = nullptr;
@@ -1231,7 +1229,6 @@ QPalette LookPalette(QColor window, QColor button, QColor base, QColor text, QCo
 
 void ApplyVisualLook(int lookId)
 {
-    g_look = lookId;
     if (!qApp) return;
     QString styleName = QStringLiteral("Fusion");
     QPalette palette;
@@ -1273,8 +1270,6 @@ void ApplyVisualLook(int lookId)
     if (QStyle* s = QStyleFactory::create(styleName)) QApplication::setStyle(s);
     QApplication::setPalette(palette);
 }
-
-int CurrentVisualLook() { return g_look; }
 
 void SetApplicationIcon(const gdip::Image* icon)
 {
