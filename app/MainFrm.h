@@ -86,6 +86,8 @@ protected:
     LRESULT OnClose(WPARAM w, LPARAM l);
     LRESULT OnDropFiles(WPARAM w, LPARAM l);
     void OnImportGlyphFilesCommand();
+    // The glyph editor, modal, discarded when it closes.
+    void OnEditGlyphs();
     void OnApplicationLook(UINT id);
     void OnUpdateApplicationLook(CmdUI* ui);
     void OnToggleToolbar(UINT id);

@@ -1,5 +1,9 @@
 #include "platform/Framework.h"
 
+#include <filesystem>
+
+#include "platform/Files.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLibraryInfo>
@@ -101,7 +105,11 @@ Document* WinApp::NewDocument()
 bool WinApp::ProcessShellCommand(const std::vector<WString>& args)
 {
     for (const WString& a : args) {
-        if (!a.empty() && a[0] != u'-') return OpenDocumentFile(a) != nullptr;
+        if (a.empty() || a[0] == u'-') continue;
+        // A name given relative to the folder the program was started in.
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(NativePath(a), error).lexically_normal();
+        return OpenDocumentFile(error ? a : PathFromNative(full.string())) != nullptr;
     }
     return NewDocument() != nullptr;
 }
@@ -710,6 +718,56 @@ void ToolBar::AddMenuButton(const MenuItem& menu, const gdip::Image* icon, const
 void ToolBar::SetVisible(bool visible) { impl->bar->setVisible(visible); }
 bool ToolBar::IsVisible() const { return impl->bar->isVisible(); }
 
+struct ChildToolBar::Impl {
+    QToolBar* bar = nullptr;
+    HWND owner{};
+    std::map<UINT, QAction*> actions;
+};
+
+ChildToolBar::~ChildToolBar() { delete impl; }
+
+bool ChildToolBar::Create(Window* owner)
+{
+    if (impl || !owner || !owner->NativeClient()) return false;
+    impl = new Impl;
+    impl->bar = new QToolBar(owner->NativeClient());
+    impl->bar->setIconSize(QSize(16, 16));
+    impl->bar->setMovable(false);
+    impl->bar->setFloatable(false);
+    impl->bar->show();
+    impl->owner = owner->GetSafeHwnd();
+    return true;
+}
+
+void ChildToolBar::AddButton(const CommandSpec& command)
+{
+    if (!impl) return;
+    auto* a = new QAction(IconOf(command.icon), MenuText(command.text), impl->bar);
+    a->setToolTip(ToQString(command.tooltip.empty() ? command.text : command.tooltip));
+    a->setStatusTip(MenuText(command.text));
+    QObject::connect(a, &QAction::triggered, [h = impl->owner, id = command.id] {
+        if (Window* w = Window::FromHandle(h)) w->SendMessage(WM_COMMAND, id, 0);
+    });
+    impl->bar->addAction(a);
+    impl->actions[command.id] = a;
+}
+
+int32_t ChildToolBar::FixedHeight() const { return impl ? impl->bar->sizeHint().height() : 0; }
+
+void ChildToolBar::MoveTo(const RECT& rect)
+{
+    if (impl) impl->bar->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+bool ChildToolBar::Click(UINT id)
+{
+    if (!impl) return false;
+    auto it = impl->actions.find(id);
+    if (it == impl->actions.end()) return false;
+    it->second->trigger();
+    return true;
+}
+
 namespace {
 // The ribbon-like bar: the application button, quick-access buttons and category tabs on the
 // top row, menus at its right end, and the panels of the current category below.
@@ -971,6 +1029,11 @@ bool DockablePane::IsPaneVisible() const
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     return dock && dock->isVisible();
+}
+
+void DockablePane::SetMinimumWidth(int32_t width)
+{
+    if (NativeClient()) NativeClient()->setMinimumWidth(width);
 }
 
 void DockablePane::SetIcon(const gdip::Image* icon)

@@ -269,6 +269,26 @@ public:
     Impl* impl = nullptr;
 };
 
+// A toolbar inside one of the program's windows (a pane's own bar). Its buttons send WM_COMMAND
+// to that window alone, not along the frame's command route; the tooltip is shown on hover.
+class ChildToolBar {
+public:
+    ChildToolBar() = default;
+    ~ChildToolBar();
+    ChildToolBar(const ChildToolBar&) = delete;
+    ChildToolBar& operator=(const ChildToolBar&) = delete;
+    bool Create(Window* owner);
+    bool IsCreated() const { return impl != nullptr; }
+    void AddButton(const CommandSpec& command);
+    // The height the bar needs, and where it goes in the owner's client area.
+    int32_t FixedHeight() const;
+    void MoveTo(const RECT& rect);
+    // Clicks a button as the user does; false when the bar has no button with that id.
+    bool Click(UINT id);
+    struct Impl;
+    Impl* impl = nullptr;
+};
+
 class RibbonBar {
 public:
     RibbonBar() = default;
@@ -303,6 +323,8 @@ public:
     void ShowPane(bool show, bool activate);
     bool IsPaneVisible() const;
     void SetIcon(const gdip::Image* icon);
+    // The narrowest the pane's client area may become.
+    void SetMinimumWidth(int32_t width);
 };
 
 // ---- Main frame --------------------------------------------------------------------------------

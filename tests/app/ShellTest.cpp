@@ -129,13 +129,22 @@ TEST_F(ShellTest, ClosePromptYesNoCancelAndAFailedSave)
     EXPECT_EQ(ui_script::MessageBoxes()[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"是否保存对 Quorlen2 的修改？");
 
-    // Yes on a sheet whose save does not succeed stops the closing, and the failure is shown.
+    // Yes with the name dialog cancelled stops the closing.
     ui_script::Reset();
     ui_script::QueueMessageBoxAnswer(IDYES);
     frame->SendMessage(WM_CLOSE, 0, 0);
     EXPECT_TRUE(frame->IsCreated());
+    EXPECT_EQ(ui_script::MessageBoxes().size(), 1u);
+
+    // Yes on a sheet whose save does not succeed stops the closing, and the failure is shown.
+    ui_script::Reset();
+    ui_script::QueueMessageBoxAnswer(IDYES);
+    ui_script::QueueSaveFile(dir.File(u"no such folder/a.xml"));
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(frame->IsCreated());
     ASSERT_EQ(ui_script::MessageBoxes().size(), 2u);
     EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"保存失败！");
+    EXPECT_EQ(first->TextLayer().Modified, 1);
 
     // Closing one sheet's own window asks for that sheet only.
     ui_script::Reset();
@@ -195,9 +204,9 @@ TEST_F(ShellTest, LookIsRememberedAndToolbarsToggle)
 
 TEST_F(ShellTest, UnhandledCommandsAreDisabledAndGlyphDialogsWait)
 {
-    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO, cmd::EditGlyphs, cmd::ManageGlyphs})
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO, cmd::ManageGlyphs})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
-    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::ImportGlyphFiles, cmd::ToolText,
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::EditGlyphs, cmd::ImportGlyphFiles, cmd::ToolText,
                     cmd::ZoomIn, cmd::ShowOutputPane})
         EXPECT_TRUE(frame->QueryCommand(id).Enabled()) << id;
 }

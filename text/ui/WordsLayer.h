@@ -67,6 +67,8 @@ public:
     int PaintOverlayBackground(const RECT& backBuffer);
     int DrawRubberBand(CSheetView* view);
     int RecomputeExtent(RECT& out);
+    // Takes a saved area as the layer's own, with no edge held.
+    void SetTextArea(const RECT& area);
     // Deletes every box (before a text file is loaded into the layer).
     int DeleteAllBoxes();
     // Mode 0 draws each box's bitmap, mode 1 draws each box anew from its runs, onto a surface
@@ -76,6 +78,12 @@ public:
     int PlaceOverlayOverBox();
     // Takes a loaded box into the list of all boxes (the layer owns it from then on).
     int AppendBox(std::unique_ptr<CWordsBase> box);
+    // The text file: base path (folder and base name) + ".qtxt". Saving writes every box (0, or
+    // -1 with the old file untouched); loading replaces the boxes with the file's (0, or -1 when
+    // the version is refused or the file is missing or unsound, the boxes on screen untouched).
+    // Both leave the layer unmodified when they succeed.
+    int SaveText(const WString& basePath);
+    int LoadText(const WString& basePath, int32_t documentVersion);
 
     // ---- BoxHost: what the boxes call back
     void ShowOverlayForBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap* bitmap,
@@ -174,8 +182,7 @@ private:
     void DeleteMouseSelection(CWordsBase* box);
 
     // The clipboard forms of a box's runs: 0 when the selection reached the clipboard or the
-    // clipboard's runs reached the box. The boxes do not offer these forms yet, so nothing is
-    // copied or pasted (-1).
+    // clipboard's content reached the box.
     int CopyFromBox(CWordsBase* box);
     int PasteIntoBox(CWordsBase* box);
 
