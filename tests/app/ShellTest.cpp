@@ -171,9 +171,10 @@ TEST_F(ShellTest, LookIsRememberedAndToolbarsToggle)
 
 TEST_F(ShellTest, UnhandledCommandsAreDisabledAndGlyphDialogsWait)
 {
-    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO, cmd::ManageGlyphs})
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
-    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::EditGlyphs, cmd::ImportGlyphFiles, cmd::ToolText,
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::EditGlyphs, cmd::ManageGlyphs, cmd::ImportGlyphFiles,
+                    cmd::ToolText,
                     cmd::ZoomIn, cmd::ShowOutputPane})
         EXPECT_TRUE(frame->QueryCommand(id).Enabled()) << id;
 }
