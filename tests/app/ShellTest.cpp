@@ -307,6 +307,11 @@ TEST_F(ShellTest, AboutBoxAndOutputPane)
     });
     Command(ID_APP_ABOUT);
     EXPECT_EQ(caption, u"关于 Quorlen");
+    Command(cmd::EditGlyphs);   // opened, and closed at once: the slider's images are not here
+    ASSERT_FALSE(ui_script::MessageBoxes().empty());
+    EXPECT_EQ(ui_script::MessageBoxes().back().text, u"获取资源失败！");
+    Command(cmd::ManageGlyphs);
+    EXPECT_EQ(caption, u"文字管理");
 
     Command(cmd::ShowOutputPane);
     COutputWnd* pane = frame->OutputPane();

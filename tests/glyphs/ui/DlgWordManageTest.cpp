@@ -46,17 +46,6 @@ protected:
         dialog.DoModal(nullptr);
         ui_script::SetModalHandler(nullptr);
     }
-    static void Click(Window& w, int32_t x, int32_t y)
-    {
-        w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        Window* target = Window::GetCapture() ? Window::GetCapture() : &w;
-        POINT p{x, y};
-        if (target != &w) {
-            w.ClientToScreen(p);
-            target->ScreenToClient(p);
-        }
-        target->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    }
     static void Manage(CDlgWordManage& d, const WString& text)
     {
         Click(d, 190, 325);
