@@ -407,12 +407,63 @@ int32_t CWords::TextBoxHeight() const
     return Saturate(height);
 }
 
+int32_t CWords::RoomyRows(int32_t allocatedRows) { return RoundUp(Saturate(int64_t(allocatedRows) * 2), kHeightStep); }
+
+void CWords::RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap)
+{
+    // Giving a large bitmap's memory back takes as long as touching it; the helper does it.
+    constexpr int64_t kRetireFromBytes = int64_t(4) << 20;
+    if (!bitmap || int64_t(bitmap->GetWidth()) * bitmap->GetHeight() * 4 < kRetireFromBytes) return;
+    try {
+        retired_ = std::async(std::launch::async, [old = std::shared_ptr<gdip::Bitmap>(std::move(bitmap))]() mutable {
+            old.reset();
+        });
+    } catch (const std::exception&) {
+        // No thread: it was freed here.
+    }
+}
+
+void CWords::PrepareSpareBitmap()
+{
+    // Bitmaps below this size are made in well under a key's time.
+    constexpr int64_t kSpareFromBytes = int64_t(4) << 20;
+    if (!bitmap_ || spare_.valid()) return;
+    const int32_t width = int32_t(bitmap_->GetWidth()), allocated = int32_t(bitmap_->GetHeight());
+    const int32_t used = bitmapRect_.bottom - bitmapRect_.top;
+    if (int64_t(width) * allocated * 4 < kSpareFromBytes || int64_t(used) * 4 < int64_t(allocated) * 3) return;
+    const int32_t rows = RoomyRows(allocated);
+    if (int64_t(width) * rows * 4 > kMaxBitmapBytes) return;
+    try {
+        spare_ = std::async(std::launch::async, [width, rows] {
+            auto bitmap = std::make_unique<gdip::Bitmap>(width, rows, gdip::PixelFormat32bppPARGB);
+            if (bitmap->IsNull() || bitmap->GetLastStatus() != gdip::Ok) bitmap.reset();
+            return bitmap;
+        });
+    } catch (const std::exception&) {
+        // No thread: the bitmap is made when it is needed.
+    }
+}
+
+std::unique_ptr<gdip::Bitmap> CWords::TakeSpareBitmap(int32_t width, int32_t rows)
+{
+    if (!spare_.valid()) return nullptr;
+    std::unique_ptr<gdip::Bitmap> bitmap;
+    try {
+        bitmap = spare_.get();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (bitmap && (int32_t(bitmap->GetWidth()) != width || int32_t(bitmap->GetHeight()) < rows)) bitmap.reset();
+    return bitmap;
+}
+
 std::unique_ptr<gdip::Bitmap> CWords::MakeRoomyBitmap(int32_t width, int32_t rows, int32_t allocatedRows)
 {
-    // Half as much again as before, so that a box growing line by line copies its bitmap a
+    if (std::unique_ptr<gdip::Bitmap> spare = TakeSpareBitmap(width, rows)) return spare;
+    // Twice as large as before, so that a box growing line by line copies its bitmap a
     // logarithmic number of times; only the allocation runs ahead of the bitmap rectangle.
     if (allocatedRows > 0) {
-        const int32_t roomy = RoundUp(Saturate(int64_t(allocatedRows) + allocatedRows / 2), kHeightStep);
+        const int32_t roomy = RoomyRows(allocatedRows);
         if (roomy > rows)
             if (std::unique_ptr<gdip::Bitmap> bitmap = MakeBlankBitmap(width, roomy)) return bitmap;
     }
@@ -429,6 +480,7 @@ int CWords::SetBitmapHeight(int32_t height)
         if (height < oldRows) FillBitmapRect(0, height, width, oldRows, kBlankPixel);
         bitmapRect_.bottom = bitmapRect_.top + height;
         ClampStale(height);
+        PrepareSpareBitmap();
         return 0;
     }
     std::unique_ptr<gdip::Bitmap> fresh = MakeRoomyBitmap(width, height, bitmap_ ? int32_t(bitmap_->GetHeight()) : 0);
@@ -437,9 +489,10 @@ int CWords::SetBitmapHeight(int32_t height)
         const int32_t rows = std::min({int32_t(bitmap_->GetHeight()), oldRows, height});
         std::memcpy(fresh->Bits(), bitmap_->Bits(), size_t(rows) * size_t(fresh->Stride()) * 4);
     }
-    bitmap_ = std::move(fresh);
+    RetireBitmap(std::exchange(bitmap_, std::move(fresh)));
     bitmapRect_.bottom = bitmapRect_.top + height;
     ClampStale(height);
+    PrepareSpareBitmap();
     return 0;
 }
 
@@ -529,6 +582,7 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
         if (lineBottom < oldBottom) clearRows(0, lineBottom, oldBottom);
         // Rows the rectangle lets go of are blank when it takes them again.
         if (bitmapHeight < oldRows) FillBitmapRect(0, bitmapHeight, width, oldRows, kBlankPixel);
+        RetireBitmap(std::move(keep));
     } else if (fresh) {
         bitmap_ = std::move(fresh);
     }
@@ -536,6 +590,7 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
     ClampStale(bitmapHeight);
     boxRect_.bottom = boxRect_.top + newBoxHeight;
     bitmapRect_.bottom = bitmapRect_.top + bitmapHeight;
+    PrepareSpareBitmap();
     return 0;
 }
 

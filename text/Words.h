@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -266,7 +267,15 @@ protected:
 
     // A new bitmap with rows to spare when it grows from a smaller allocation (null when none
     // can be had).
-    static std::unique_ptr<gdip::Bitmap> MakeRoomyBitmap(int32_t width, int32_t rows, int32_t allocatedRows);
+    std::unique_ptr<gdip::Bitmap> MakeRoomyBitmap(int32_t width, int32_t rows, int32_t allocatedRows);
+    // A large bitmap costs more to make than a key may take (its memory is touched page by page),
+    // so once the rectangle has used most of the allocation, the next one is made on a helper
+    // thread, ready for the key that needs it.
+    void PrepareSpareBitmap();
+    static int32_t RoomyRows(int32_t allocatedRows);
+    // Frees a bitmap that an edit replaced (a large one on the helper thread).
+    void RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap);
+    std::unique_ptr<gdip::Bitmap> TakeSpareBitmap(int32_t width, int32_t rows);
 
     int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending);
     int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
@@ -275,4 +284,8 @@ protected:
     // Rows of the bitmap whose pixels are out of date, sorted and apart. Rendering them is
     // filling a cache: it changes no content, so the const paths that hand the bitmap out may.
     mutable std::vector<RowSpan> stale_;
+    // The next bitmap, being made or made (the helper thread touches nothing but the bitmap it
+    // makes; a box that goes waits for it).
+    std::future<std::unique_ptr<gdip::Bitmap>> spare_;
+    std::future<void> retired_;
 };
