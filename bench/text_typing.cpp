@@ -38,14 +38,24 @@ public:
     void InvalidateLineAndBelow(int32_t, int32_t, int32_t, int32_t) override {}
     void InvalidateColumnAndRight(int32_t, int32_t, int32_t, int32_t) override {}
     const WordsFormat& CurrentFormat() const override { return format; }
-    void ScrollCaretIntoView(int32_t, int32_t, int32_t, const RECT&, int) override {}
+    // The view scrolls to keep the caret in it, as the sheet view does.
+    void ScrollCaretIntoView(int32_t, int32_t y, int32_t lineHeight, const RECT& box, int) override
+    {
+        const int32_t top = box.top + y, bottom = top + lineHeight;
+        if (top < view.top || bottom > view.bottom) {
+            const int32_t height = view.bottom - view.top;
+            view.top = std::max(0, bottom - height + 40);
+            view.bottom = view.top + height;
+        }
+    }
     POINT SheetOrigin() const override { return POINT{0, 0}; }
     void LogicalToDeviceRect(RECT&) const override {}
     void InvalidateView(const RECT&, bool) override {}
     DC* FrameBufferDC() override { return nullptr; }
-    // A 1920 x 1080 view over the sheet's top-left corner.
-    RECT BackBufferRect() const override { return RECT{0, 0, 1920, 1080}; }
+    // A 1920 x 1080 view, over the sheet's top-left corner to begin with.
+    RECT BackBufferRect() const override { return view; }
     WordsFormat format;
+    RECT view{0, 0, 1920, 1080};
 };
 
 NullHost g_host;
@@ -74,6 +84,7 @@ int32_t CodeAt(int i, bool lines)
 
 std::unique_ptr<CWords> MakeBox(int count, bool lines)
 {
+    g_host.view = RECT{0, 0, 1920, 1080};
     const WordsFormat format = DefaultFormat();
     auto box = std::make_unique<CWords>(format, &g_host, 100, kBoxTop);
     box->AddRun(format, 100, kBoxTop);
@@ -115,7 +126,10 @@ void Typing(benchmark::State& state, const std::string& name, bool atStart, bool
         if (added == refill) {
             box = MakeBox(count, lines);
             if (reserveAhead) box->GetRuns().back()->cells.reserve(size_t(count + refill + 64));
-            if (atStart) box->PlaceCaretAt(11, 10, false);   // before the first character
+            if (atStart) {
+                box->PlaceCaretAt(11, 10, false);   // before the first character
+                g_host.view = RECT{0, 0, 1920, 1080};
+            }
             added = 0;
         }
         const int32_t code = CodeAt(i++, false);
@@ -147,6 +161,7 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
     double longest = 0;
     int at = 0;
     for (auto _ : state) {
+        g_host.view = RECT{0, 0, 1920, 1080};
         const WordsFormat format = DefaultFormat();
         auto box = std::make_unique<CWords>(format, &g_host, 100, kBoxTop);
         box->AddRun(format, 100, kBoxTop);

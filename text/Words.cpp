@@ -407,13 +407,17 @@ int32_t CWords::TextBoxHeight() const
     return Saturate(height);
 }
 
+namespace {
+// Below this size a bitmap is made and freed in well under a key's time.
+constexpr int64_t kReleaseFromBytes = int64_t(4) << 20;
+}   // namespace
+
 int32_t CWords::RoomyRows(int32_t allocatedRows) { return RoundUp(Saturate(int64_t(allocatedRows) * 2), kHeightStep); }
 
 void CWords::RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap)
 {
     // Giving a large bitmap's memory back takes as long as touching it; the helper does it.
-    constexpr int64_t kRetireFromBytes = int64_t(4) << 20;
-    if (!bitmap || int64_t(bitmap->GetWidth()) * bitmap->GetHeight() * 4 < kRetireFromBytes) return;
+    if (!bitmap || int64_t(bitmap->GetWidth()) * bitmap->GetHeight() * 4 < kReleaseFromBytes) return;
     try {
         retired_ = std::async(std::launch::async, [old = std::shared_ptr<gdip::Bitmap>(std::move(bitmap))]() mutable {
             old.reset();
@@ -425,12 +429,10 @@ void CWords::RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap)
 
 void CWords::PrepareSpareBitmap()
 {
-    // Bitmaps below this size are made in well under a key's time.
-    constexpr int64_t kSpareFromBytes = int64_t(4) << 20;
     if (!bitmap_ || spare_.valid()) return;
     const int32_t width = int32_t(bitmap_->GetWidth()), allocated = int32_t(bitmap_->GetHeight());
     const int32_t used = bitmapRect_.bottom - bitmapRect_.top;
-    if (int64_t(width) * allocated * 4 < kSpareFromBytes || int64_t(used) * 4 < int64_t(allocated) * 3) return;
+    if (int64_t(width) * allocated * 4 < kReleaseFromBytes || int64_t(used) * 4 < int64_t(allocated) * 3) return;
     const int32_t rows = RoomyRows(allocated);
     if (int64_t(width) * rows * 4 > kMaxBitmapBytes) return;
     try {
@@ -475,7 +477,10 @@ int CWords::SetBitmapHeight(int32_t height)
     const int32_t width = bitmapRect_.right - bitmapRect_.left;
     const int32_t oldRows = bitmapRect_.bottom - bitmapRect_.top;
     if (bitmap_ && height == oldRows) return -1;
-    if (bitmap_ && int32_t(bitmap_->GetWidth()) == width && int32_t(bitmap_->GetHeight()) >= height) {
+    // A large allocation that the box has shrunk far below is given back.
+    const bool oversized = bitmap_ && int32_t(bitmap_->GetHeight()) / 4 > height &&
+                           int64_t(bitmap_->GetWidth()) * bitmap_->GetHeight() * 4 >= kReleaseFromBytes;
+    if (bitmap_ && !oversized && int32_t(bitmap_->GetWidth()) == width && int32_t(bitmap_->GetHeight()) >= height) {
         // The allocation holds it; rows the rectangle lets go of are blank when it takes them again.
         if (height < oldRows) FillBitmapRect(0, height, width, oldRows, kBlankPixel);
         bitmapRect_.bottom = bitmapRect_.top + height;
@@ -483,7 +488,9 @@ int CWords::SetBitmapHeight(int32_t height)
         PrepareSpareBitmap();
         return 0;
     }
-    std::unique_ptr<gdip::Bitmap> fresh = MakeRoomyBitmap(width, height, bitmap_ ? int32_t(bitmap_->GetHeight()) : 0);
+    std::unique_ptr<gdip::Bitmap> fresh =
+        oversized ? MakeBlankBitmap(width, height)
+                  : MakeRoomyBitmap(width, height, bitmap_ ? int32_t(bitmap_->GetHeight()) : 0);
     if (!fresh) return -2;
     if (bitmap_ && int32_t(bitmap_->GetWidth()) == width) {
         const int32_t rows = std::min({int32_t(bitmap_->GetHeight()), oldRows, height});
