@@ -100,9 +100,10 @@ public:
     void LogicalToDeviceRect(RECT&) const override {}
     void InvalidateView(const RECT&, bool) override {}
     DC* FrameBufferDC() override { return nullptr; }
-    RECT BackBufferRect() const override { return RECT{0, 0, 2400, 1600}; }
+    RECT BackBufferRect() const override { return back; }
 
     WordsFormat format;
+    RECT back{0, 0, 2400, 1600};   // what the view shows
     SelectionOverlay* overlay = nullptr;
 };
 
@@ -123,6 +124,12 @@ std::string CodeName(int32_t code)
 // the selected cells: the first pixel where the box's own bitmap differs, or empty.
 std::string CompareWithFreshRender(CWordsBase& box)
 {
+    // Drawing the box renders whatever it left out of date.
+    gdip::Bitmap scratch(1, 1, gdip::PixelFormat32bppPARGB);
+    {
+        gdip::Graphics graphics(&scratch);
+        box.DrawBitmap(graphics, box.BoxRect().left, box.BoxRect().top);
+    }
     gdip::Bitmap* bitmap = box.Bitmap();
     if (!bitmap) return box.Runs().empty() ? std::string() : "the box has runs but no bitmap";
     const int32_t width = std::min(box.BitmapRect().right - box.BitmapRect().left, int32_t(bitmap->GetWidth()));
@@ -252,6 +259,14 @@ private:
 
     void Step()
     {
+        // The view shows all of the box, or only a band of it (edits render only what is shown).
+        if (Next(2) == 0) {
+            host_.back = RECT{0, 0, 2400, 1600};
+        } else {
+            const int32_t top = box_->BoxRect().top + Next(std::max(box_->BoxHeight(), 1)) - 20;
+            host_.back = RECT{0, top, 2400, top + 30 + Next(200)};
+            Log("(the view shows sheet rows " + std::to_string(host_.back.top) + " to " + std::to_string(host_.back.bottom) + ")");
+        }
         const int roll = Next(100);
         if (roll < 30) {
             const auto codes = RandomCodes();
