@@ -149,6 +149,25 @@ TEST_F(WordsLayerTest, AVerticalFormatMakesAVerticalBox)
     h.KeyDown(VK_DELETE);
     EXPECT_EQ(TextOf(*h.Box()), u"ac");
     EXPECT_EQ(h.Box()->Runs()[0]->cells[1]->y, 8 + 19);
+
+    // Saved and opened again, it stands where it stood and takes typing into its column.
+    ClickAway();
+    quorlen_test::TempDir dir;
+    const WString base = dir.File(u"竖");
+    ASSERT_EQ(h.Layer().SaveText(base), 0);
+    LayerHarness other;
+    ASSERT_EQ(other.Layer().LoadText(base, 5103), 0);
+    ASSERT_EQ(other.Layer().Boxes().size(), 1u);
+    EXPECT_EQ(other.Box()->Kind(), kBoxKindVertical);
+    EXPECT_EQ(other.Box()->BoxRect(), h.Box()->BoxRect());
+    EXPECT_EQ(TextOf(*other.Box()), u"ac");
+    other.view->RedrawBuffers(0);
+    other.Click(290 + 12, 192 + 10);   // before a
+    ASSERT_EQ(other.Layer().State(), TextEditing);
+    other.Type(u"z");
+    other.Flush();
+    EXPECT_EQ(TextOf(*other.Box()), u"zac");
+    EXPECT_EQ(other.Box()->Runs()[0]->cells[1]->y, 8 + 19);
 }
 
 TEST_F(WordsLayerTest, BandSizesAndWhatTheySelect)
