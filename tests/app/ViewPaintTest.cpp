@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/Resources.h"
 #include "tests/app/SheetViewFixture.h"
@@ -41,8 +42,11 @@ protected:
     {
         if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
         int n = 0;
-        for (int32_t y = 0; y < a.Height(); ++y)
-            for (int32_t x = 0; x < a.Width(); ++x) n += a.GetPixel(x, y) != b.GetPixel(x, y);
+        for (int32_t y = 0; y < a.Height(); ++y) {
+            const uint32_t* ra = a.Bits() + size_t(y) * size_t(a.Stride());
+            const uint32_t* rb = b.Bits() + size_t(y) * size_t(b.Stride());
+            for (int32_t x = 0; x < a.Width(); ++x) n += (ra[x] & 0xFFFFFFu) != (rb[x] & 0xFFFFFFu);
+        }
         return n;
     }
     // The client as the next paint shows it, whatever is pending.
@@ -132,6 +136,78 @@ TEST_F(ViewPaintTest, BoxesLookTheSameWhicheverPathPaintsThem)
         EXPECT_EQ(Differences(far, PaintAfresh()), 0) << "a rebuild after a scroll beyond the margin";
         SetPos(0, 0);
         EXPECT_EQ(Differences(Shown(), rebuilt), 0) << "back at the start";
+    }
+}
+
+// The frame's pixels, copied out.
+std::vector<uint32_t> FramePixels(CQuorlenView* view)
+{
+    view->FrameBuffer.Flush();
+    const GdiBitmap& b = view->FrameBuffer.SelectedBitmap();
+    std::vector<uint32_t> out;
+    out.reserve(size_t(b.Width()) * size_t(b.Height()));
+    for (int32_t y = 0; y < b.Height(); ++y) {
+        const uint32_t* row = b.Bits() + size_t(y) * size_t(b.Stride());
+        for (int32_t x = 0; x < b.Width(); ++x) out.push_back(row[x] & 0xFFFFFFu);
+    }
+    return out;
+}
+
+TEST_F(ViewPaintTest, MovingOrResizingABoxComposesOnlyWhereItWasAndIsYetMatchesAWholeComposition)
+{
+    SetTextMeasurer(nullptr);
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    CWordsLayer& layer = view->TextLayer();
+    // Presses at a sheet point, drags by the steps (device pixels), painting after each, and
+    // releases; then the frame and the screen must equal a whole composition's, and a mark put
+    // on the frame after the press (beyond the client, far from every box) must have survived.
+    auto dragAndCompare = [&](POINT sheet, int32_t expectedState, std::initializer_list<POINT> steps) {
+        POINT at = sheet;
+        view->SheetToDevice(at);
+        Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+        ASSERT_EQ(layer.State(), expectedState);
+        const RECT back = view->BackBufferRect;
+        const POINT mark{5, 5};
+        view->FrameBuffer.SetPixel(mark.x, mark.y, RGB(1, 2, 3));
+        for (POINT step : steps) {
+            at.x += step.x;
+            at.y += step.y;
+            Mouse(WM_MOUSEMOVE, at.x, at.y, MK_LBUTTON);
+            view->UpdateWindow();
+        }
+        Mouse(WM_LBUTTONUP, at.x, at.y);
+        const GdiBitmap shown = Shown();
+        ASSERT_EQ(view->BackBufferRect, back);
+        std::vector<uint32_t> parts = FramePixels(view);
+        const size_t markAt = size_t(mark.y) * size_t(back.Width()) + size_t(mark.x);
+        EXPECT_EQ(parts[markAt], 0x010203u) << "the frame was composed whole";
+
+        const GdiBitmap whole = PaintAfresh();
+        std::vector<uint32_t> wholeFrame = FramePixels(view);
+        ASSERT_EQ(parts.size(), wholeFrame.size());
+        parts[markAt] = wholeFrame[markAt];
+        size_t differing = 0;
+        for (size_t i = 0; i < parts.size(); ++i) differing += parts[i] != wholeFrame[i];
+        EXPECT_EQ(differing, 0u) << "pixels of the frame composed in parts";
+        EXPECT_EQ(Differences(shown, whole), 0) << "pixels on the screen";
+    };
+    for (int32_t zoom : {100, 150}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        SetSheet(zoom, RECT{0, 0, 2400, 1600});
+        SetPos(0, 0);
+        PaintAfresh();
+        const CWordsBase& first = *layer.Boxes().front();
+        {
+            SCOPED_TRACE("moved by its handle over the second box, past the third and back a little");
+            dragAndCompare(POINT{first.BoxRect().left - 10, first.BoxRect().top + 10}, TextMoving,
+                           {POINT{30, 20}, POINT{250, 40}, POINT{120, 5}, POINT{-200, 150}, POINT{-3, -2}});
+        }
+        {
+            SCOPED_TRACE("resized by its right edge, wider and narrower again");
+            dragAndCompare(POINT{first.BoxRect().right - 1, first.BoxRect().top + 10}, TextResizing,
+                           {POINT{90, 0}, POINT{40, 3}, POINT{-100, 0}});
+        }
     }
 }
 
