@@ -1,8 +1,9 @@
 // bench-links: quorlen_app
 // The sheet view's paint at a 1920 × 1080 client, on a sheet holding text boxes, at 100 % and
-// 150 %: a repaint with nothing changed (the screen asks again, as after an expose or a scroll
-// within the back buffer's margin), a composition of the frame from the layer buffer (what a
-// moved box asks for), and a rebuild of both buffers (what a new picture asks for).
+// 150 %: a repaint with nothing changed (the screen asks again, as after an expose), a whole
+// composition of the frame from the layer buffer (what a deleted box asks for), a rebuild of
+// both buffers (what a new picture asks for), a box dragged by its handle (the frame composed
+// only where it was and is), and a scroll within the back buffer's margin (a copy).
 //
 // Each benchmark times its floor in the same loop: a plain Qt widget of the client's size whose
 // paint is one drawImage of a frame image (scaled as the view scales at 150 %), repainted the
@@ -115,10 +116,11 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Runs `prepare` (untimed), then the view's repaint, then the floor's, per iteration; the view's
-// time is the benchmark's, the floor's and the ratio are counters.
+// Runs `prepare` (timed with the repaint when `timePrepare`), then the view's repaint, then the
+// floor's, per iteration; the view's time is the benchmark's, the floor's and the ratio are
+// counters.
 template <typename Prepare>
-void RepaintAgainstFloor(benchmark::State& state, Prepare prepare)
+void RepaintAgainstFloor(benchmark::State& state, Prepare prepare, bool timePrepare = false)
 {
     const int32_t zoom = int32_t(state.range(0));
     if (g_view->ZoomPercent() != zoom) g_view->SetZoomPercent(zoom);
@@ -128,8 +130,9 @@ void RepaintAgainstFloor(benchmark::State& state, Prepare prepare)
     g_floor->repaint();
     double viewTotal = 0, floorTotal = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         prepare();
-        const auto t0 = Clock::now();
+        const auto t0 = timePrepare ? start : Clock::now();
         g_view->Invalidate(false);
         g_view->UpdateWindow();
         const auto t1 = Clock::now();
@@ -168,6 +171,26 @@ void BM_RebuildBothBuffers(benchmark::State& state)
     });
 }
 BENCHMARK(BM_RebuildBothBuffers)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DragBox(benchmark::State& state)
+{
+    // A box held by its move handle goes back and forth by 30 pixels: each move (timed from its
+    // message) composes the frame where the box was and is, and paints.
+    const CWordsBase& box = *g_view->TextLayer().Boxes()[7];
+    POINT at{box.BoxRect().left - 10, box.BoxRect().top + 10};
+    g_view->SheetToDevice(at);
+    g_view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    int step = 0;
+    RepaintAgainstFloor(
+        state,
+        [&] {
+            step = 30 - step;
+            g_view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + step, at.y));
+        },
+        true);
+    g_view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + step, at.y));
+}
+BENCHMARK(BM_DragBox)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ScrollWithinMargin(benchmark::State& state)
 {
