@@ -196,7 +196,7 @@ bool CMainFrame::CreateStatusBarPanes()
     s->AddPane(cmd::StatusNum, u"NUM");
     s->AddPane(cmd::StatusScroll, u"SCRL");
     s->AddSeparator();
-    s->AddPane(cmd::StatusCoordinates, u"坐标:00000000:00000000");
+    s->AddPane(cmd::StatusCoordinates, kNoCoordinates);
     s->AddSeparator();
     return true;
 }
@@ -272,6 +272,7 @@ void CMainFrame::OnShowTextFormatPane()
         textPane_->ShowPane(true, true);
         return;
     }
+    delete textPane_;   // one whose window went away is made again
     textPane_ = new CPropertiesFontSet;
     if (!textPane_->CreatePane(this, LoadResString(6000), RECT{0, 0, 200, 200}, cmd::ShowTextFormatPane, DockSide::Right)) {
         delete textPane_;
@@ -292,6 +293,7 @@ void CMainFrame::OnShowShapeSettingsPane()
         shapePane_->ShowPane(true, true);
         return;
     }
+    delete shapePane_;   // one whose window went away is made again
     shapePane_ = new CDrawObjView;
     if (!shapePane_->CreatePane(this, LoadResString(6001), RECT{0, 0, 200, 200}, cmd::ShowShapeSettingsPane, DockSide::Right)) {
         delete shapePane_;
@@ -311,6 +313,7 @@ void CMainFrame::OnShowOutputPane()
         outputPane_->ShowPane(true, true);
         return;
     }
+    delete outputPane_;   // one whose window went away is made again
     outputPane_ = new COutputWnd;
     if (!outputPane_->CreatePane(this, LoadResString(6002), RECT{0, 0, 100, 100}, cmd::ShowOutputPane, DockSide::Bottom)) {
         delete outputPane_;
@@ -419,15 +422,25 @@ int CMainFrame::OnImportGlyphFiles()
     if (!ShowOpenFileDialog(this, o, files) || files.empty()) return -1;
     size_t cut = files.front().rfind(u'/');
     importFolder_ = cut == WString::npos ? WString() : files.front().substr(0, cut);
-    int imported = 0;
+    // A glyph database that cannot serve stores nothing; the user is told so instead of hearing
+    // nothing at all.
+    if (TheGlyphDatabase().EnsureCreated() != 0) {
+        CQuorlenApp::ReportGlyphDatabaseFailure(this, true);
+        return 0;
+    }
+    int imported = 0, refusedByDatabase = 0;
     for (const WString& file : files) {
         GlyphImport glyph;
         if (ReadGlyphImportFile(file, glyph) != 0) continue;
-        // Only a glyph that really reached the database counts.
-        if (TheGlyphDatabase().InsertRecord(glyph.code, glyph.header, glyph.body.data(), glyph.body.size()) != 0) continue;
+        // Only a glyph that really reached the database, and reads back, counts.
+        if (TheGlyphDatabase().InsertRecord(glyph.code, glyph.header, glyph.body.data(), glyph.body.size()) != 0) {
+            ++refusedByDatabase;
+            continue;
+        }
         ++imported;
         CQuorlenApp::OnGlyphImported(glyph.code);
     }
     if (imported > 0) MessageBox(this, u"添加成功！", u"", MB_OK);
+    else if (refusedByDatabase > 0) CQuorlenApp::ReportGlyphDatabaseFailure(this, true);
     return 0;
 }

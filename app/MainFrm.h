@@ -52,6 +52,9 @@ protected:
     LRESULT OnClose(WPARAM w, LPARAM l);
 };
 
+// What the coordinate pane shows while no sheet has reported a point.
+inline constexpr const char16_t* kNoCoordinates = u"坐标:00000000:00000000";
+
 class CMainFrame : public MDIFrameWnd {
 public:
     CMainFrame();

@@ -43,6 +43,11 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Command(cmd::CaptureByCoordinates, &CQuorlenView::OnCaptureByCoordinates),
         M::Command(cmd::ScreenshotSettings, &CQuorlenView::OnScreenshotSettings),
         M::Command(cmd::SaveScreenshot, &CQuorlenView::OnSaveScreenshot),
+        M::Update(cmd::InsertPicture, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::RotatePicture, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::CaptureByCoordinates, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::ScreenshotSettings, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::SaveScreenshot, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Command(ID_FILE_SAVE, &CQuorlenView::OnSaveCommand),
         M::Command(ID_FILE_SAVE_AS, &CQuorlenView::OnSaveAsCommand),
         M::Command(ID_EDIT_COPY, &CQuorlenView::OnEditCopy),
@@ -199,6 +204,8 @@ void CQuorlenView::OnRotatePicture() { pictureLayer_.RotateSelected(this); }
 void CQuorlenView::OnCaptureByCoordinates() { screenshot_.CaptureByCoordinates(this); }
 void CQuorlenView::OnScreenshotSettings() { screenshot_.EditSettings(this); }
 void CQuorlenView::OnSaveScreenshot() {}
+// Pictures and screenshots do nothing yet: their commands stay disabled until they do.
+void CQuorlenView::OnUpdateNotYetBuilt(CmdUI* ui) { ui->Enable(false); }
 
 void CQuorlenView::OnEditCopy()
 {
@@ -409,6 +416,9 @@ void CQuorlenView::OnInitialUpdate()
     defaultFormat_ = BuildDefaultTextFormat(dc);
     textLayer_.CreateOverlay(this);
     textLayer_.SetFormat(defaultFormat_);
+    // A new sheet has shown no point yet: the last sheet's one does not stay.
+    if (MDIFrameWnd* frame = WinApp::Instance() ? WinApp::Instance()->GetMainWnd() : nullptr)
+        if (StatusBar* status = frame->GetStatusBar()) status->SetPaneText(4, kNoCoordinates);
     pictureLayer_.Init(this);
     drawLayer_.OwnerView = this;
     if (SheetFolder.empty()) {
@@ -479,6 +489,7 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
             if (std::abs(r - ZoomPercent()) > 5) {
                 SetSheetSize(SheetExtent.Width(), SheetExtent.Height());
                 UpdateBars();
+                FollowEditedBox();
             }
         }
     }
@@ -520,24 +531,41 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
     // 9.
     LayerRebuildPending = 0;
     // 10.
+    PaintFrameToClient(dc, visible);
+    // 11.
+    if (CurrentToolMode == ToolScreenshot && screenshot_.HasSelection()) screenshot_.Paint(this, dc);
+    return 0;
+}
+
+void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
+{
     POINT p{0, 0};
     CZoomView::DeviceToLogicalPoint(p);
     const int32_t w = visible.Width(), h = visible.Height();
     const int32_t sx = visible.left - BackBufferRect.left, sy = visible.top - BackBufferRect.top;
+    const SIZE dev = TotalDeviceSize(), log = TotalLogicalSize();
     if (frameBitmap_.IsNull()) {
         dc->FillSolidRect(RECT{p.x, p.y, p.x + w, p.y + h}, BackgroundColour);
-    } else if (ZoomPercent() == 100) {
+    } else if (ZoomPercent() == 100 || dev.cx <= 0 || dev.cy <= 0) {
         dc->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
     } else {
+        // At a zoom the client's edges fall between sheet pixels, and the rounded visible rect
+        // would leave a column or row of the client unpainted (showing what an earlier zoom left
+        // there). The client's exact sheet rectangle is drawn instead, which the mapping turns
+        // into the whole client.
+        const RECT client = GetClientRect();
+        const POINT pos = GetDeviceScrollPosition();
+        const double kx = double(log.cx) / double(dev.cx), ky = double(log.cy) / double(dev.cy);
+        const double lx = double(pos.x) * kx, ly = double(pos.y) * ky;
+        const double lw = double(client.right) * kx, lh = double(client.bottom) * ky;
+        const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
+        const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
         FrameBuffer.Flush();
         gdip::Graphics g(dc);
         g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
-        g.DrawBitmap(frameBitmap_, gdip::RectF(float(p.x), float(p.y), float(w), float(h)), float(sx), float(sy),
-                     float(w), float(h));
+        g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
+                     float(lw), float(lh));
     }
-    // 11.
-    if (CurrentToolMode == ToolScreenshot && screenshot_.HasSelection()) screenshot_.Paint(this, dc);
-    return 0;
 }
 
 RECT CQuorlenView::VisibleSheetRect()
@@ -556,7 +584,9 @@ bool CQuorlenView::HasUnsavedChanges() const
 
 void CQuorlenView::AfterZoomChange(int result)
 {
-    if (result == 0 && CurrentToolMode == ToolText) textLayer_.SetZoom(ZoomPercent());
+    if (result != 0) return;
+    if (CurrentToolMode == ToolText) textLayer_.SetZoom(ZoomPercent());
+    FollowEditedBox();
 }
 
 void CQuorlenView::OnZoomOut() { AfterZoomChange(ZoomStepOut()); }

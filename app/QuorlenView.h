@@ -70,8 +70,18 @@ public:
     // ---- The sheet file (folder with a trailing separator, file name, version).
     int SetDocumentPath(const WString& path);
     int LoadSheet(const WString& path);
+    // 0 saved; -1 cancelled or failed ("保存失败！" shown, every modified flag kept).
     int OnFileSave();
     int OnFileSaveAs();
+    int WriteSheetXml(const WString& path, const WString& content, const WString& databaseName,
+                      const WString& textName);
+    int ReadSheetXml(const WString& path, WString& content, WString& databaseName, WString& textName);
+    int SaveAreas();
+    int LoadAreas();
+    int FitContentArea();
+    // Set when the sheet named by the folder and file name could not be read whole: a Save then
+    // asks for a name rather than put this sheet in place of the files it failed to read.
+    bool SheetLoadFailed = false;
     // True when the text, picture or drawing layer holds unsaved changes.
     bool HasUnsavedChanges() const;
 
@@ -121,6 +131,7 @@ protected:
     void OnCaptureByCoordinates();
     void OnScreenshotSettings();
     void OnSaveScreenshot();
+    void OnUpdateNotYetBuilt(CmdUI* ui);
     void OnSaveCommand();
     void OnSaveAsCommand();
     void OnEditCopy();
@@ -130,8 +141,14 @@ protected:
     // Paint steps 6 and 7: the layer buffer, then the frame buffer.
     void RebuildLayerBuffer(DC* reference);
     void ComposeFrameBuffer(DC* reference);
+    // Paint step 10: the visible part of the frame buffer onto the whole client, scaled by the zoom.
+    void PaintFrameToClient(DC* dc, const RECT& visible);
     // After a zoom change: the text layer follows in text mode.
     void AfterZoomChange(int result);
+    // Writes the whole file set as folder + base + ".xml" and folder + base + "/": 0, or -1.
+    int SaveSheetSet(const WString& folder, const WString& base);
+    // The extent's size and a scroll position that puts sheet point (0, 0) at the window's corner.
+    void ShowSheetExtent();
     // Scroll helpers of the growing sheet.
     void ScrollHorizontallyTo(int32_t pos);
     void ScrollVerticallyTo(int32_t pos);
@@ -149,7 +166,10 @@ protected:
     void KeptRangeOfAxis(int bar, int32_t& keptLo, int32_t& keptHi) const;
     LRESULT ShrinkBackScroll(int bar, UINT code, int thumbPos);
     LRESULT BaseWheel(WPARAM w, LPARAM l);
+    LRESULT WheelScroll(WPARAM w, LPARAM l);
     void AfterShrinkBack();
+    // Puts the edit overlay back over its box after the sheet moved on the screen.
+    void FollowEditedBox();
 
 private:
     WordsFormat defaultFormat_;

@@ -34,6 +34,14 @@ void CMemWordBase::ReleaseImage()
     image_.reset();
 }
 
+size_t CMemWordBase::PixelBytes() const
+{
+    auto bytes = [](const gdip::Image* image) {
+        return image ? size_t(image->GetWidth()) * size_t(image->GetHeight()) * 4 : size_t(0);
+    };
+    return bytes(image_.get()) + bytes(rendition_.get());
+}
+
 void CMemWordBase::SetIdentity(uint32_t code, int32_t wordId, bool inUse)
 {
     WordId = wordId;
@@ -202,11 +210,13 @@ int CMemWordPic::Init(uint32_t code, int32_t wordId, const uint8_t* bytes, size_
 {
     SetIdentity(code, wordId, inUse);
     try {
-        image_ = gdip::Image::FromBytes(bytes, length);
+        image_ = gdip::Image::FromBytes(bytes, length, kGlyphPictureDecodeLimits);
     } catch (const std::bad_alloc&) {
-        return -1;
+        image_.reset();
     }
-    return image_ ? 0 : -1;
+    if (image_ && !image_->IsNull()) return 0;
+    image_.reset();
+    return -1;
 }
 
 int CMemWordPic::Draw(ARGB colour, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -226,15 +236,18 @@ int CPicOrigin::Init(uint32_t code, int32_t wordId, const uint8_t* bytes, size_t
 {
     SetIdentity(code, wordId, inUse);
     try {
-        image_ = gdip::Image::FromBytes(bytes, length);
+        image_ = gdip::Image::FromBytes(bytes, length, kGlyphPictureDecodeLimits);
     } catch (const std::bad_alloc&) {
+        image_.reset();
+    }
+    if (!image_ || image_->IsNull()) {
+        image_.reset();
         return -1;
     }
-    if (!image_) return -1;
     width_ = uint16_t(std::min<uint32_t>(image_->GetWidth(), 0xFFFF));
     height_ = uint16_t(std::min<uint32_t>(image_->GetHeight(), 0xFFFF));
-    // A picture that did not decode has no size and so no aspect: it draws nothing.
-    ratio_ = width_ ? float(height_) / float(width_) : 0.0f;
+    // The aspect of the picture as made, not of its scaled-down decoding.
+    ratio_ = float(image_->GetSourceHeight()) / float(image_->GetSourceWidth());
     return 0;
 }
 

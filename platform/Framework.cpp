@@ -1,7 +1,13 @@
 #include "platform/Framework.h"
 
+#include <filesystem>
+
+#include "platform/Files.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFrame>
@@ -49,6 +55,9 @@ WinApp::WinApp() { g_app = this; }
 
 WinApp::~WinApp()
 {
+    // The main frame is the application's: its window has gone with the message loop, the
+    // object goes here, while the toolkit's application still exists.
+    delete mainWnd_;
     for (DocTemplate* t : templates_) delete t;
     if (g_app == this) g_app = nullptr;
 }
@@ -60,6 +69,7 @@ int WinApp::Run(int argc, char** argv)
     static int s_argc = argc;
     static std::vector<char*> s_argv(argv, argv + argc);
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(s_argc, s_argv.data());
+    LoadSystemTranslations();
     args_.clear();
     for (int i = 1; i < argc; ++i) args_.push_back(Utf8ToWide(argv[i]));
     if (!InitInstance()) {
@@ -96,7 +106,11 @@ Document* WinApp::NewDocument()
 bool WinApp::ProcessShellCommand(const std::vector<WString>& args)
 {
     for (const WString& a : args) {
-        if (!a.empty() && a[0] != u'-') return OpenDocumentFile(a) != nullptr;
+        if (a.empty() || a[0] == u'-') continue;
+        // A name given relative to the folder the program was started in.
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(NativePath(a), error).lexically_normal();
+        return OpenDocumentFile(error ? a : PathFromNative(full.string())) != nullptr;
     }
     return NewDocument() != nullptr;
 }
@@ -115,6 +129,22 @@ void WinApp::AddToRecentFileList(const WString& path)
 
 void WinApp::Quit(int code) { QApplication::exit(code); }
 
+bool LoadSystemTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (app->property("quorlenTranslations").toBool()) return true;
+    // Parented to the application, so it lives exactly as long.
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    app->setProperty("quorlenTranslations", true);
+    return true;
+}
+
 bool WinApp::OnCmdMsg(UINT id, CmdUI* ui) { return CmdTarget::OnCmdMsg(id, ui); }
 
 const MessageTable* WinApp::StaticMessageTable()
@@ -123,6 +153,7 @@ const MessageTable* WinApp::StaticMessageTable()
     static const M table(nullptr, {
         M::CommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, &WinApp::OnOpenRecentFile),
         M::UpdateRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, &WinApp::OnUpdateRecentFile),
+        M::Command(ID_APP_EXIT, &WinApp::OnAppExit),
     });
     return &table;
 }
@@ -139,6 +170,11 @@ void WinApp::OnOpenRecentFile(UINT id)
 }
 
 void WinApp::OnUpdateRecentFile(CmdUI* ui) { ui->Enable(ui->Id() - ID_FILE_MRU_FILE1 < recent_.Items().size()); }
+
+void WinApp::OnAppExit()
+{
+    if (mainWnd_ && mainWnd_->IsCreated()) mainWnd_->SendMessage(WM_CLOSE, 0, 0);
+}
 
 // ---- Document ----------------------------------------------------------------------------------
 
@@ -548,24 +584,37 @@ Document* DocTemplate::OpenDocumentFile(const WString* path)
 {
     WinApp* app = WinApp::Instance();
     MDIFrameWnd* main = app ? app->GetMainWnd() : nullptr;
-    if (!main) return nullptr;
+    if (!main || !main->GetImpl()) return nullptr;
     Document* doc = makeDocument_();
     if (!doc) return nullptr;
     doc->template_ = this;
     documents_.push_back(doc);
     doc->closing_ = true;   // not deleted while its first view is being made
 
+    // A frame or view whose window was made and then refused has destroyed and freed itself
+    // (both free themselves when their window goes); one whose window was never made is freed
+    // here.
     MDIChildWnd* frame = makeFrame_();
     if (!frame || !frame->CreateInFrame(main, WString())) {
-        delete frame;
         RemoveDocument(doc);
         delete doc;
         return nullptr;
     }
     View* view = makeView_();
+    if (!view) {
+        frame->DestroyWindow();
+        RemoveDocument(doc);
+        delete doc;
+        return nullptr;
+    }
     doc->AddView(view);
     RECT client = frame->GetClientRect();
     if (!view->Create(frame, client, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 59648)) {
+        const auto& views = doc->Views();
+        if (std::find(views.begin(), views.end(), view) != views.end()) {
+            doc->RemoveView(view);
+            delete view;
+        }
         frame->DestroyWindow();
         RemoveDocument(doc);
         delete doc;
@@ -670,6 +719,56 @@ void ToolBar::AddMenuButton(const MenuItem& menu, const gdip::Image* icon, const
 
 void ToolBar::SetVisible(bool visible) { impl->bar->setVisible(visible); }
 bool ToolBar::IsVisible() const { return impl->bar->isVisible(); }
+
+struct ChildToolBar::Impl {
+    QToolBar* bar = nullptr;
+    HWND owner{};
+    std::map<UINT, QAction*> actions;
+};
+
+ChildToolBar::~ChildToolBar() { delete impl; }
+
+bool ChildToolBar::Create(Window* owner)
+{
+    if (impl || !owner || !owner->NativeClient()) return false;
+    impl = new Impl;
+    impl->bar = new QToolBar(owner->NativeClient());
+    impl->bar->setIconSize(QSize(16, 16));
+    impl->bar->setMovable(false);
+    impl->bar->setFloatable(false);
+    impl->bar->show();
+    impl->owner = owner->GetSafeHwnd();
+    return true;
+}
+
+void ChildToolBar::AddButton(const CommandSpec& command)
+{
+    if (!impl) return;
+    auto* a = new QAction(IconOf(command.icon), MenuText(command.text), impl->bar);
+    a->setToolTip(ToQString(command.tooltip.empty() ? command.text : command.tooltip));
+    a->setStatusTip(MenuText(command.text));
+    QObject::connect(a, &QAction::triggered, [h = impl->owner, id = command.id] {
+        if (Window* w = Window::FromHandle(h)) w->SendMessage(WM_COMMAND, id, 0);
+    });
+    impl->bar->addAction(a);
+    impl->actions[command.id] = a;
+}
+
+int32_t ChildToolBar::FixedHeight() const { return impl ? impl->bar->sizeHint().height() : 0; }
+
+void ChildToolBar::MoveTo(const RECT& rect)
+{
+    if (impl) impl->bar->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+bool ChildToolBar::Click(UINT id)
+{
+    if (!impl) return false;
+    auto it = impl->actions.find(id);
+    if (it == impl->actions.end()) return false;
+    it->second->trigger();
+    return true;
+}
 
 namespace {
 // The ribbon-like bar: the application button, quick-access buttons and category tabs on the
@@ -891,7 +990,9 @@ bool DockablePane::CreatePane(MDIFrameWnd* frame, const WString& caption, const 
     dock->resize(rect.right - rect.left, rect.bottom - rect.top);
     AttachWidgets(dock, client, frame, id);
     if (!FinishCreate()) return false;
-    frame->GetImpl()->main->addDockWidget(AreaOf(side), dock);
+    // The size asked for, which docking gives the pane (the minimum alone would be too short).
+    dock->setProperty("requestedSize", QSize(rect.right - rect.left, rect.bottom - rect.top));
+    DockToFrame(side);
     return true;
 }
 
@@ -899,7 +1000,11 @@ void DockablePane::DockToFrame(DockSide side)
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
-    if (main) main->addDockWidget(AreaOf(side), dock);
+    if (!main) return;
+    main->addDockWidget(AreaOf(side), dock);
+    const QSize size = dock->property("requestedSize").toSize();
+    if (side == DockSide::Top || side == DockSide::Bottom) main->resizeDocks({dock}, {size.height()}, Qt::Vertical);
+    else main->resizeDocks({dock}, {size.width()}, Qt::Horizontal);
 }
 
 void DockablePane::AttachToTabOf(DockablePane* other)
@@ -926,6 +1031,11 @@ bool DockablePane::IsPaneVisible() const
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     return dock && dock->isVisible();
+}
+
+void DockablePane::SetMinimumWidth(int32_t width)
+{
+    if (NativeClient()) NativeClient()->setMinimumWidth(width);
 }
 
 void DockablePane::SetIcon(const gdip::Image* icon)

@@ -25,6 +25,11 @@ class MDIFrameWnd;
 
 // ---- Application ------------------------------------------------------------------------------
 
+// Installs the toolkit's own Chinese texts (file, colour and font dialogs, message box buttons)
+// into the running application, once. False when they cannot be loaded; the dialogs then keep
+// their English texts.
+bool LoadSystemTranslations();
+
 class WinApp : public CmdTarget {
 public:
     WinApp();
@@ -38,6 +43,7 @@ public:
     virtual int ExitInstance() { return 0; }
 
     MDIFrameWnd* GetMainWnd() const { return mainWnd_; }
+    // The application owns its main frame and deletes it when it goes.
     void SetMainWnd(MDIFrameWnd* frame) { mainWnd_ = frame; }
 
     void AddDocTemplate(DocTemplate* tmpl);
@@ -65,6 +71,8 @@ protected:
     // The recent-file commands open their file.
     void OnOpenRecentFile(UINT id);
     void OnUpdateRecentFile(CmdUI* ui);
+    // Exit closes the main window, which asks about every modified document first.
+    void OnAppExit();
 
 private:
     MDIFrameWnd* mainWnd_ = nullptr;
@@ -262,6 +270,26 @@ public:
     Impl* impl = nullptr;
 };
 
+// A toolbar inside one of the program's windows (a pane's own bar). Its buttons send WM_COMMAND
+// to that window alone, not along the frame's command route; the tooltip is shown on hover.
+class ChildToolBar {
+public:
+    ChildToolBar() = default;
+    ~ChildToolBar();
+    ChildToolBar(const ChildToolBar&) = delete;
+    ChildToolBar& operator=(const ChildToolBar&) = delete;
+    bool Create(Window* owner);
+    bool IsCreated() const { return impl != nullptr; }
+    void AddButton(const CommandSpec& command);
+    // The height the bar needs, and where it goes in the owner's client area.
+    int32_t FixedHeight() const;
+    void MoveTo(const RECT& rect);
+    // Clicks a button as the user does; false when the bar has no button with that id.
+    bool Click(UINT id);
+    struct Impl;
+    Impl* impl = nullptr;
+};
+
 class RibbonBar {
 public:
     RibbonBar() = default;
@@ -296,6 +324,8 @@ public:
     void ShowPane(bool show, bool activate);
     bool IsPaneVisible() const;
     void SetIcon(const gdip::Image* icon);
+    // The narrowest the pane's client area may become.
+    void SetMinimumWidth(int32_t width);
 };
 
 // ---- Main frame --------------------------------------------------------------------------------

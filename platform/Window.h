@@ -118,6 +118,9 @@ public:
     // The paint context of the WM_PAINT being handled (null outside WM_PAINT).
     DC* CurrentPaintDC();
     RECT PaintRect() const;
+    // Paints the whole client area, child windows over it, into a new bitmap of its size that
+    // starts filled with `under`: pixels the paint leaves alone keep that colour.
+    GdiBitmap PrintClient(COLORREF under);
 
     // Focus, capture, timers, cursor, drops.
     void SetFocus();

@@ -1,5 +1,6 @@
 // Draws the program's skin images: the text box move handle, the format preset row, the palette
-// background and the OK and Cancel buttons in their three states.
+// background, the OK and Cancel buttons in their three states, and the text format dialog with
+// the control parts it shares with the other skinned dialogs.
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -146,6 +147,89 @@ std::unique_ptr<Bitmap> ClearButton(int state)
     return bmp;
 }
 
+// A label image of the skinned dialogs in three looks: normal, pressed, hover.
+std::unique_ptr<Bitmap> LabelImage(const char16_t* text, int w, int h, int state, bool framed)
+{
+    auto bmp = std::make_unique<Bitmap>(w, h);
+    Graphics g(bmp.get());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    g.Clear(0x00FFFFFF);
+    if (framed || state != 0) {
+        ARGB top = state == 1 ? 0xFFFFF0C8 : state == 2 ? 0xFFDCE8F7 : 0xFFF4F7FB;
+        ARGB bottom = state == 1 ? 0xFFFFD97A : state == 2 ? 0xFFBCD0EA : 0xFFD5E1F0;
+        Bitmap face(w - 2, h - 2);
+        Graphics fg(&face);
+        Gradient(fg, w - 2, h - 2, top, bottom);
+        g.DrawImage(&face, RectF(1, 1, float(w - 2), float(h - 2)));
+        Pen border(state == 1 ? 0xFFC8962A : 0xFF6F8BB2, 1);
+        g.DrawRectangle(&border, RectF(0.5f, 0.5f, float(w - 1), float(h - 1)));
+    }
+    Label(g, text, framed ? 8.0f : 2.0f, float(h - 18) / 2 - 1, 16, 0xFF1E3A5F);
+    return bmp;
+}
+
+// The combo box arrow: pointing up while the list is open, down while it is closed.
+std::unique_ptr<Bitmap> ArrowImage(bool up)
+{
+    auto bmp = std::make_unique<Bitmap>(20, 20);
+    Graphics g(bmp.get());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    Gradient(g, 20, 20, 0xFFF4F7FB, 0xFFC7D7EC);
+    Pen edge(0xFF6F8BB2, 1);
+    g.DrawRectangle(&edge, RectF(0.5f, 0.5f, 19, 19));
+    SolidBrush ink(0xFF1E3A5F);
+    PointF down[3] = {{5, 8}, {15, 8}, {10, 13}};
+    PointF upward[3] = {{5, 12}, {15, 12}, {10, 7}};
+    g.FillPolygon(&ink, up ? upward : down, 3);
+    return bmp;
+}
+
+// Everything the text format dialog shows: its background with the field captions, the labels
+// of its check box and radio buttons, its two buttons, and the combo box arrows.
+bool DrawFormatDialogSkins(const std::string& out)
+{
+    bool ok = true;
+    const std::string dlg = out + "/DlgFontSet";
+    CreateOneFolder(PathFromNative(dlg));
+    {   // 459 × 293 client pixels shown from (12, 12).
+        const int w = 459 + 24, h = 293 + 24;
+        Bitmap bmp(w, h);
+        Graphics g(&bmp);
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        Gradient(g, w, h, 0xFFF7FAFD, 0xFFDDE7F3);
+        Pen line(0xFFB9C9DE, 1);
+        g.DrawLine(&line, 12 + 15.0f, 12 + 205.5f, 12 + 444.0f, 12 + 205.5f);
+        Label(g, u"文字样式", 12 + 20, 12 + 18, 18, 0xFF1E3A5F);
+        Label(g, u"字符间距", 12 + 270, 12 + 53, 16, 0xFF1E3A5F);
+        Label(g, u"行间距", 12 + 270, 12 + 83, 16, 0xFF1E3A5F);
+        Label(g, u"不透明度 (50-255)", 12 + 95, 12 + 168, 16, 0xFF1E3A5F);
+        SolidBrush field(0xFFFFFFFF);
+        Pen frame(0xFF8FA6C4, 1);
+        for (const RectF& r : {RectF(12 + 360, 12 + 50, 75, 25), RectF(12 + 360, 12 + 80, 75, 25),
+                               RectF(12 + 250, 12 + 165, 75, 25)}) {
+            g.FillRectangle(&field, r);
+            g.DrawRectangle(&frame, RectF(r.X - 0.5f, r.Y - 0.5f, r.Width + 1, r.Height + 1));
+        }
+        ok &= Save(bmp, dlg, "DlgFontSetBk.bmp", u"image/bmp");
+    }
+    const char* states[3] = {"Norm", "Down", "Hover"};
+    // Label images: the states the controls use are 0 normal, 1 hover, 2 pressed; the files are
+    // named Norm, Down and Hover.
+    const int looks[3] = {0, 2, 1};
+    for (int s = 0; s < 3; ++s) {
+        const int look = looks[s];
+        const std::string st = states[s];
+        ok &= Save(*LabelImage(u"使用我的字", 145, 25, look, false), dlg, ("BtnCheckUseMyWord" + st + ".png").c_str(), u"image/png");
+        ok &= Save(*LabelImage(u"从左到右", 145, 25, look, false), dlg, ("BtnRatioLeftToRight" + st + ".png").c_str(), u"image/png");
+        ok &= Save(*LabelImage(u"从上到下", 145, 25, look, false), dlg, ("BtnRatioTopToBottom" + st + ".png").c_str(), u"image/png");
+        ok &= Save(*LabelImage(u"字体…", 100, 25, look, true), dlg, ("BtnFontSet" + st + ".png").c_str(), u"image/png");
+        ok &= Save(*LabelImage(u"更多颜色", 100, 25, look, true), dlg, ("BtnMoreColor" + st + ".png").c_str(), u"image/png");
+    }
+    ok &= Save(*ArrowImage(true), out, "ComboBtnUp.png", u"image/png");
+    ok &= Save(*ArrowImage(false), out, "ComboBtnDown.png", u"image/png");
+    return ok;
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -176,7 +260,7 @@ int main(int argc, char** argv)
         for (auto& h : heads) g.FillPolygon(&ink, h, 3);
         ok &= Save(bmp, out, "WordsFrame.jpg", u"image/jpeg");
     }
-    {   // The face of a format preset row (its left 100 pixels: the apply and delete buttons).
+    {   // The face of a format preset row (its left 100 pixels: apply, delete and edit).
         Bitmap bmp(100, 62);
         Graphics g(&bmp);
         g.SetSmoothingMode(SmoothingModeAntiAlias);
@@ -185,12 +269,16 @@ int main(int argc, char** argv)
         g.DrawLine(&line, 99.5f, 0, 99.5f, 62);
         SolidBrush button(0xFFFFFFFF);
         Pen frame(0xFF6F8BB2, 1);
-        g.FillRectangle(&button, RectF(8, 16, 38, 30));
-        g.DrawRectangle(&frame, RectF(8.5f, 16.5f, 37, 29));
-        g.FillRectangle(&button, RectF(54, 16, 38, 30));
-        g.DrawRectangle(&frame, RectF(54.5f, 16.5f, 37, 29));
-        Label(g, u"用", 16, 20, 20, 0xFF1E3A5F);
-        Label(g, u"删", 62, 20, 20, 0xFF8A2A2A);
+        const struct {
+            float x;
+            const char16_t* text;
+            ARGB colour;
+        } buttons[3] = {{3, u"用", 0xFF1E3A5F}, {35, u"删", 0xFF8A2A2A}, {67, u"改", 0xFF2A6A3A}};
+        for (const auto& b : buttons) {
+            g.FillRectangle(&button, RectF(b.x + 2, 17, 28, 28));
+            g.DrawRectangle(&frame, RectF(b.x + 2.5f, 17.5f, 27, 27));
+            Label(g, b.text, b.x + 4, 20, 20, b.colour);
+        }
         ok &= Save(bmp, out, "FontSet.bmp", u"image/bmp");
     }
     {   // The background of a preset row's caption.
@@ -318,5 +406,6 @@ int main(int argc, char** argv)
         }
         ok &= Save(thumb, out, "BitFontSlideThumb.bmp", u"image/bmp");
     }
+    ok &= DrawFormatDialogSkins(out);
     return ok ? 0 : 1;
 }

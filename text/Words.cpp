@@ -444,6 +444,13 @@ int CWords::FitHeightToText(bool& changed)
     return 0;
 }
 
+int32_t CWords::ClearLimit(int32_t boxHeight) const
+{
+    // Below the box the bitmap is blank, but for the highlight of a last line that reaches below
+    // a box fitted by dragging its edge.
+    return std::max(boxHeight, bitmapRect_.bottom - bitmapRect_.top);
+}
+
 void CWords::ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t lineHeight)
 {
     const int32_t lineBottom = Saturate(int64_t(y) + lineHeight);
@@ -477,8 +484,11 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
         auto* to = reinterpret_cast<uint8_t*>(target->Bits());
         if (fresh) std::memcpy(to, from, size_t(std::min(sourceRows, targetRows)) * rowBytes);
         // The text below the edited paragraph moves by delta as a block.
+        // Everything below the paragraph moves, down to the bitmap's bottom: a box fitted by
+        // dragging its edge can be shorter than its last line, whose highlight reaches below it.
+        const int32_t oldBottom = std::max(oldBoxHeight, bitmapRect_.bottom - bitmapRect_.top);
         int32_t first = std::max(state.oldNextLineY, int32_t(0));
-        int32_t last = std::min(oldBoxHeight, sourceRows);   // exclusive
+        int32_t last = std::min(oldBottom, sourceRows);   // exclusive
         first = std::max(first, -delta);
         last = std::min(last, targetRows - delta);
         if (first < last)
@@ -494,7 +504,7 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
         };
         const int32_t lineBottom = Saturate(int64_t(y) + lineHeight);
         clearRows(x, y, lineBottom);
-        if (lineBottom < oldBoxHeight) clearRows(0, lineBottom, oldBoxHeight);
+        if (lineBottom < oldBottom) clearRows(0, lineBottom, oldBottom);
     } else if (fresh) {
         bitmap_ = std::move(fresh);
     }
@@ -505,8 +515,23 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
 
 // ---- The local edit update ----------------------------------------------------------------------------
 
+int32_t CWords::LaidOutLineHeight(int32_t runIndex, int32_t cellIndex, POINT p0, int32_t fallback) const
+{
+    // The caret's line height can be short of the line's (a caret before the first cell of a
+    // taller run, moved on by a key): the cells that stay are what the line really holds.
+    int32_t height = -1;
+    int32_t r = runIndex, c = cellIndex;
+    while (PrevPosition(r, c)) {
+        const WordCell* cell = CellAt(r, c);
+        if (cell->y != p0.y || cell->x >= p0.x) break;
+        height = std::max({height, int32_t(cell->lineHeight), cell->IsBreak() ? 0 : int32_t(cell->height)});
+    }
+    return height < 0 ? fallback : height;
+}
+
 int CWords::RelayoutForEdit(LocalEdit& edit)
 {
+    edit.lineClear = LaidOutLineHeight(edit.firstRun, edit.firstCell, edit.p0, edit.h0);
     bool grew = false;
     POINT pen = edit.p0;
     int32_t lineHeight = edit.h0;
@@ -527,10 +552,10 @@ int CWords::RelayoutForEdit(LocalEdit& edit)
     const int32_t oldBoxHeight = BoxHeight();
     if (state.shiftMode) {
         if (state.delta != 0) {
-            if (ShiftBitmapBelow(edit.p0.x, edit.p0.y, edit.h0, edit.bitmapRemade) == -2) return -1;
+            if (ShiftBitmapBelow(edit.p0.x, edit.p0.y, edit.lineClear, edit.bitmapRemade) == -2) return -1;
             edit.repaintBottom = BoxHeight();
         } else {
-            ClearBitmapFrom(state.oldNextLineY, edit.p0.x, edit.p0.y, edit.h0);
+            ClearBitmapFrom(state.oldNextLineY, edit.p0.x, edit.p0.y, edit.lineClear);
             edit.repaintBottom = state.oldNextLineY;
         }
         RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
@@ -538,7 +563,7 @@ int CWords::RelayoutForEdit(LocalEdit& edit)
         // The height is fitted before the old pixels are cleared, so that a bitmap that cannot
         // be had leaves everything as it was; the clearing covers the old height either way.
         if (FitHeightToText(edit.bitmapRemade) == -2) return -1;
-        if (!edit.blankAfterPen) ClearBitmapFrom(oldBoxHeight, edit.p0.x, edit.p0.y, edit.h0);
+        if (!edit.blankAfterPen) ClearBitmapFrom(ClearLimit(oldBoxHeight), edit.p0.x, edit.p0.y, edit.lineClear);
         RenderFrom(edit.firstCell, edit.firstRun);
         edit.repaintBottom = BoxHeight();
     }
@@ -553,7 +578,7 @@ void CWords::FinishEdit(const LocalEdit& edit, bool recreateCaret)
     if (wider || BoxHeight() != prevBoxRect_.bottom - prevBoxRect_.top)
         host_->ShowOverlayForBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_, edit.bitmapRemade);
     if (wider) host_->InvalidateOverlayRect(RECT{oldWidth - 10, 0, BoxWidth(), BoxHeight()});
-    host_->InvalidateLineAndBelow(edit.h0, edit.p0.x, edit.p0.y, edit.repaintBottom);
+    host_->InvalidateLineAndBelow(edit.lineClear, edit.p0.x, edit.p0.y, edit.repaintBottom);
     if (recreateCaret && curRun_)
         host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
     else

@@ -96,6 +96,8 @@ public:
     int SetBitmapHeight(int32_t height);
     int SetBitmapWidth(int32_t width);
     void ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t lineHeight);
+    // How far down a clearing "to the bottom" of a box of that height goes.
+    int32_t ClearLimit(int32_t boxHeight) const;
     // Moves the pixels below the edited line by the incremental delta: 0, or -2 when the bitmap
     // could not be made again (nothing changed).
     int ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& changed);
@@ -131,6 +133,9 @@ public:
         // First changed position: rendering starts here.
         int32_t firstRun = 0, firstCell = 0;
         bool blankAfterPen = false;   // appending: the bitmap after the pen is blank already
+        // How high the edited line stands left of p0, as it is laid out: what is cleared from p0
+        // to the right before the full width below is (set by RelayoutForEdit).
+        int32_t lineClear = 0;
         int overlayType = 2;          // 2 insertion, 1 deletion and format changes
         // Handed back.
         POINT pen{};
@@ -141,6 +146,9 @@ public:
     // Lays out, clears, moves and renders (steps that can fail come first): 0, or -1 when the
     // bitmap could not be had; the caller then takes its edit back.
     int RelayoutForEdit(LocalEdit& edit);
+    // The height of the line at p0 as it is laid out, from the cells before a position on it;
+    // fallback when no cell stands before the position on that line.
+    int32_t LaidOutLineHeight(int32_t runIndex, int32_t cellIndex, POINT p0, int32_t fallback) const;
     // Shows the overlay again when the box changed size, repaints it and moves its caret.
     void FinishEdit(const LocalEdit& edit, bool recreateCaret);
 

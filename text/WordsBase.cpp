@@ -511,3 +511,9 @@ void CWordsBase::ScrollCaretIntoView()
 {
     if (host_) host_->ScrollCaretIntoView(caret_.x, caret_.y, lineHeight_, boxRect_, 0);
 }
+
+void CWordsBase::TakeLoadedRuns(std::vector<WordsRun*>& runs)
+{
+    runs_.insert(runs_.end(), runs.begin(), runs.end());
+    runs.clear();
+}

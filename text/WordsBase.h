@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/TextRecords.h"
@@ -110,6 +111,23 @@ public:
     int DeleteSelection();
     // Writes each run's cell count into its record, before the records are written out.
     void StoreRunCounts();
+    // A loaded box takes the runs read for it (the list is emptied); nothing is laid out again.
+    void TakeLoadedRuns(std::vector<WordsRun*>& runs);
+
+    // ---- The clipboard (WordsClipboard.cpp)
+    // Puts the selection on the clipboard as formatted runs and as plain text: 0, or -1 when the
+    // box has no selection or the clipboard did not take it.
+    int CopySelection();
+    // Writes the runs and cells from one position to another (both included) as a clipboard
+    // stream, and appends their characters to text (a break as CR LF). 0.
+    int WriteRunStream(std::string& stream, WString& text, int32_t firstRun, int32_t firstCell, int32_t lastRun,
+                       int32_t lastCell);
+    // Inserts what the clipboard holds at the caret, or makes it the whole content of a box still
+    // empty: 0 when something was inserted, -1 otherwise.
+    int Paste();
+    // Appends the runs of a clipboard stream to a list the caller owns: 0, or -1 (nothing
+    // appended) for a damaged stream.
+    static int ReadRunStream(const std::string& stream, std::vector<WordsRun*>& runs);
 
     // ---- What the text layer, the overlay and the text file read ----
     int32_t Kind() const { return kind_; }

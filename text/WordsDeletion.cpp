@@ -108,7 +108,8 @@ int CWords::FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearLine
     }
     // Only pixels go: the freed cells are cleared and nothing is rendered.
     const int32_t bottom = std::max(oldHeight, BoxHeight());
-    ClearBitmapFrom(bottom, clearFrom.x, clearFrom.y, clearLineHeight);
+    clearLineHeight = LaidOutLineHeight(int32_t(runs_.size()), 0, clearFrom, clearLineHeight);
+    ClearBitmapFrom(ClearLimit(bottom), clearFrom.x, clearFrom.y, clearLineHeight);
     txn.Commit();
     if (host_) {
         if (fit == 0) host_->ShowOverlayForBox(1, this, boxRect_, bitmap_.get(), bitmapRect_, remade);

@@ -76,6 +76,8 @@ TEST_F(ShellTest, RightClickMenusByMode)
         ASSERT_EQ(ui_script::PopupMenus().size(), c.menus) << c.mode;
         if (c.menus) {
             EXPECT_EQ(ui_script::PopupMenus()[0].ids, c.ids);
+            // Pictures and screenshots are not there yet: their commands are disabled.
+            for (UINT id : c.ids) EXPECT_FALSE(view->QueryCommand(id).Enabled()) << id;
             EXPECT_EQ(view->RightClickPoint, (POINT{30, 40}));
         } else {
             EXPECT_EQ(view->RightClickPoint, (POINT{-7, -7}));
@@ -127,13 +129,22 @@ TEST_F(ShellTest, ClosePromptYesNoCancelAndAFailedSave)
     EXPECT_EQ(ui_script::MessageBoxes()[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"是否保存对 Quorlen2 的修改？");
 
-    // Yes on a sheet whose save does not succeed stops the closing, and the failure is shown.
+    // Yes with the name dialog cancelled stops the closing.
     ui_script::Reset();
     ui_script::QueueMessageBoxAnswer(IDYES);
     frame->SendMessage(WM_CLOSE, 0, 0);
     EXPECT_TRUE(frame->IsCreated());
+    EXPECT_EQ(ui_script::MessageBoxes().size(), 1u);
+
+    // Yes on a sheet whose save does not succeed stops the closing, and the failure is shown.
+    ui_script::Reset();
+    ui_script::QueueMessageBoxAnswer(IDYES);
+    ui_script::QueueSaveFile(dir.File(u"no such folder/a.xml"));
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(frame->IsCreated());
     ASSERT_EQ(ui_script::MessageBoxes().size(), 2u);
     EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"保存失败！");
+    EXPECT_EQ(first->TextLayer().Modified, 1);
 
     // Closing one sheet's own window asks for that sheet only.
     ui_script::Reset();
@@ -148,6 +159,28 @@ TEST_F(ShellTest, ClosePromptYesNoCancelAndAFailedSave)
     ui_script::Reset();
     frame->SendMessage(WM_CLOSE, 0, 0);
     EXPECT_TRUE(ui_script::MessageBoxes().empty());
+    EXPECT_FALSE(frame->IsCreated());
+}
+
+TEST_F(ShellTest, ExitAsksAboutEveryModifiedSheet)
+{
+    ActiveView()->TextLayer().Modified = 1;
+    Command(ID_FILE_NEW);
+    ActiveView()->TextLayer().Modified = 1;
+    ASSERT_TRUE(frame->QueryCommand(ID_APP_EXIT).Enabled());
+
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    ui_script::QueueMessageBoxAnswer(IDCANCEL);
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(frame->IsCreated());
+    ASSERT_EQ(ui_script::MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"是否保存对 Quorlen2 的修改？");
+
+    ui_script::Reset();
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(ui_script::MessageBoxes().size(), 2u);
     EXPECT_FALSE(frame->IsCreated());
 }
 

@@ -181,25 +181,20 @@ TEST(MemWordTest, TransparentColourDrawsNothingAndKeepsTheInk)
     EXPECT_EQ(s.At(20, 5), 0xFF00FF00u);
 }
 
-TEST(MemWordTest, PicturesThatDoNotDecodeDrawNothing)
+TEST(MemWordTest, PicturesThatDoNotDecodeAreNoVersions)
 {
     const Bytes junk(64, 0x42);
     CMemWordPic pic;
     CPicOrigin fitted;
-    ASSERT_EQ(pic.Init(u'a', 1, junk.data(), junk.size(), false), 0);
-    ASSERT_EQ(fitted.Init(u'a', 2, junk.data(), junk.size(), false), 0);
+    EXPECT_EQ(pic.Init(u'a', 1, junk.data(), junk.size(), false), -1);
+    EXPECT_EQ(fitted.Init(u'a', 2, junk.data(), junk.size(), false), -1);
+    EXPECT_EQ(pic.GetImage(), nullptr);
     EXPECT_EQ(fitted.Width(), 0);
-    EXPECT_FALSE(std::isnan(fitted.Ratio()));
+    // A version without an image draws nothing and reports -1.
     Surface s(60, 120);
-    EXPECT_EQ(pic.Draw(0xFF000000, 0, 0, 40, 40, *s.graphics), 0);
-    EXPECT_EQ(fitted.Draw(0xFF000000, 0, 0, 40, 40, *s.graphics), 0);
-    for (int32_t y = 0; y < 40; y += 3)
-        for (int32_t x = 0; x < 40; x += 3) ASSERT_EQ(s.At(x, y), kWhite) << x << "," << y;
-    EXPECT_FALSE(pic.InUse());
-
-    // A version without an image at all reports -1.
-    pic.ReleaseImage();
     EXPECT_EQ(pic.Draw(0xFF000000, 0, 0, 40, 40, *s.graphics), -1);
+    EXPECT_EQ(fitted.Draw(0xFF000000, 0, 0, 40, 40, *s.graphics), -1);
+    EXPECT_EQ(s.At(20, 20), kWhite);
 }
 
 TEST(MemWordTest, OneBitVersionsRefuseSizesTheirBitsDoNotHold)

@@ -309,6 +309,31 @@ TEST_F(WordsTypingTest, WhereLayoutRestartsForAPosition)
     EXPECT_EQ(height, 30);
 }
 
+// A caret before the first cell of a taller run, moved on by a key, stands on a line that is
+// taller than the caret's own line height: typing there must keep what stands before it whole.
+TEST_F(WordsTypingTest, TypingAfterAKeyMoveKeepsTheTallerCellsBeforeTheCaret)
+{
+    glyphs.glyphs = u"cghb";
+    WordsFormat normal = Format();
+    normal.flags |= kFormatUseGlyphs;
+    WordsFormat tall = Format(30, 24);
+    tall.flags |= kFormatUseGlyphs;
+    auto box = NewBox(normal);
+    Type(*box, u"c");
+    const auto gh = Codes(u"gh");
+    box->BeginRunWithFormat(tall);
+    box->InsertCodesAfterFormat(gh.data(), 2);
+    ASSERT_EQ(Layout(*box), "c@10,8 g@22,8 h@34,8");
+    ASSERT_TRUE(HasInk(*box, RECT{22, 28, 32, 32}));   // g is 24 high
+    Click(*box, 23, 10);                               // before g
+    box->CaretRight(&overlay, false);
+    Type(*box, u"b");
+    EXPECT_EQ(Layout(*box), "c@10,8 g@22,8 b@34,8 h@46,8");
+    for (int32_t y = 8; y < 32; ++y) EXPECT_EQ(Pixel(*box, 22, y), glyphs.ink) << "row " << y << " of g";
+    EXPECT_EQ(Pixel(*box, 40, 31), glyphs.ink);   // b
+    EXPECT_EQ(Pixel(*box, 22, 32), kBlankPixel);
+}
+
 TEST_F(WordsTypingTest, CodesWithoutACaretOrWithoutCountAreRefused)
 {
     auto box = NewBox();

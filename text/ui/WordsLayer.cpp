@@ -5,7 +5,11 @@
 
 #include "common/Utilities.h"
 #include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "text/TextFile.h"
 #include "text/Words.h"
+#include "text/WordsToR.h"
 #include "text/ui/DlgWorsTrans.h"
 
 namespace {
@@ -92,8 +96,9 @@ CWordsBase* CWordsLayer::EditedBox() const
 
 std::unique_ptr<CWordsBase> CWordsLayer::MakeBoxAtPressPoint(const WordsFormat& format)
 {
-    // Vertical boxes are not offered yet: a vertical format, like any other direction but the
-    // horizontal one, makes no box.
+    // A format of any other direction makes no box.
+    if (format.direction == kDirectionVertical)
+        return std::make_unique<CWordsToR>(format, this, pressPoint_.x, pressPoint_.y);
     if (format.direction != kDirectionHorizontal) return nullptr;
     return std::make_unique<CWords>(format, this, pressPoint_.x, pressPoint_.y);
 }
@@ -273,8 +278,14 @@ int CWordsLayer::DeleteBandSelected()
     return 0;
 }
 
-int CWordsLayer::CopyFromBox(CWordsBase*) { return -1; }
-int CWordsLayer::PasteIntoBox(CWordsBase*) { return -1; }
+int CWordsLayer::CopyFromBox(CWordsBase* box) { return box->CopySelection(); }
+
+int CWordsLayer::PasteIntoBox(CWordsBase* box)
+{
+    // A box without a caret (a press on its margin) has no place to take the text.
+    if (box->GetCaretState() == kCaretNone) return -1;
+    return box->Paste();
+}
 
 int CWordsLayer::Copy()
 {
@@ -776,6 +787,12 @@ int CWordsLayer::RecomputeExtent(RECT& out)
     return 0;
 }
 
+void CWordsLayer::SetTextArea(const RECT& area)
+{
+    TextArea = area;
+    EndAreaChange();
+}
+
 // ---- Formats, zoom and leaving text mode -------------------------------------------------------------
 
 int CWordsLayer::SetFormat(WordsFormat format)
@@ -855,6 +872,39 @@ int CWordsLayer::DeleteAllBoxes()
     visible_.clear();
     boxes_.clear();
     state_ = TextIdle;
+    return 0;
+}
+
+// ---- The text file ----------------------------------------------------------------------------------
+
+int CWordsLayer::SaveText(const WString& basePath)
+{
+    // What was typed just before the save belongs in it.
+    FlushChars();
+    std::vector<CWordsBase*> boxes;
+    boxes.reserve(boxes_.size());
+    for (const auto& box : boxes_) boxes.push_back(box.get());
+    if (WriteTextFile(basePath + u".qtxt", boxes) != 0) return -1;
+    Modified = 0;
+    return 0;
+}
+
+int CWordsLayer::LoadText(const WString& basePath, int32_t documentVersion)
+{
+    if (documentVersion < 5101) {
+        MessageBox(ViewWindow(), u"请使用5.1.0.1以下版本打开文件！", u"提示", MB_OK);
+        return -1;
+    }
+    const WString path = basePath + u".qtxt";
+    if (!PathExistsOnDisk(path)) return -1;
+    // The whole file is read and checked before the boxes on screen go.
+    std::vector<std::unique_ptr<CWordsBase>> loaded;
+    if (ReadTextFile(path, this, loaded) != 0) return -1;
+    if (!boxes_.empty()) DeleteAllBoxes();
+    for (auto& box : loaded) boxes_.push_back(std::move(box));
+    // The next paint finds the visible ones.
+    if (view_) view_->TextListStale = 1;
+    Modified = 0;
     return 0;
 }
 

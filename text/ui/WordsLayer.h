@@ -67,6 +67,8 @@ public:
     int PaintOverlayBackground(const RECT& backBuffer);
     int DrawRubberBand(CSheetView* view);
     int RecomputeExtent(RECT& out);
+    // Takes a saved area as the layer's own, with no edge held.
+    void SetTextArea(const RECT& area);
     // Deletes every box (before a text file is loaded into the layer).
     int DeleteAllBoxes();
     // Mode 0 draws each box's bitmap, mode 1 draws each box anew from its runs, onto a surface
@@ -76,6 +78,12 @@ public:
     int PlaceOverlayOverBox();
     // Takes a loaded box into the list of all boxes (the layer owns it from then on).
     int AppendBox(std::unique_ptr<CWordsBase> box);
+    // The text file: base path (folder and base name) + ".qtxt". Saving writes every box (0, or
+    // -1 with the old file untouched); loading replaces the boxes with the file's (0, or -1 when
+    // the version is refused or the file is missing or unsound, the boxes on screen untouched).
+    // Both leave the layer unmodified when they succeed.
+    int SaveText(const WString& basePath);
+    int LoadText(const WString& basePath, int32_t documentVersion);
 
     // ---- BoxHost: what the boxes call back
     void ShowOverlayForBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap* bitmap,
@@ -101,8 +109,9 @@ public:
     // when none runs. Always 0.
     int QueueChar(int32_t code);
     // User-interface thread: inserts the waiting codes into the edited box; -1 when none waited
-    // or no overlay shows (the codes are dropped then), else 0.
-    int FlushChars();
+    // or no overlay shows (the codes are dropped then), else 0. posted: called for the posted
+    // WM_FLUSH_WORDS, so the typing thread may post the next one.
+    int FlushChars(bool posted = false);
     // The typing thread's routine: wakes every 2 ms until TypingThreadStep says it ends.
     static void TypingThread(CWordsLayer* layer);
     // One wake of the typing thread: posts the flush when codes wait after a pause (or the tick
@@ -173,8 +182,7 @@ private:
     void DeleteMouseSelection(CWordsBase* box);
 
     // The clipboard forms of a box's runs: 0 when the selection reached the clipboard or the
-    // clipboard's runs reached the box. The boxes do not offer these forms yet, so nothing is
-    // copied or pasted (-1).
+    // clipboard's content reached the box.
     int CopyFromBox(CWordsBase* box);
     int PasteIntoBox(CWordsBase* box);
 
@@ -217,6 +225,7 @@ private:
     uint32_t lastKeyTick_ = 0;
     uint8_t stopFlag_ = 0;
     bool threadRunning_ = false;   // from the start until the thread's last lock hold
+    bool flushPosted_ = false;     // a WM_FLUSH_WORDS waits in the queue
     std::thread typingThread_;
     HWND overlayHandle_ = 0;
     TypingThreadStart threadStart_;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "common/Utilities.h"
+#include "platform/Clipboard.h"
+#include "platform/Dialogs.h"
+#include "tests/support/TestSupport.h"
 #include "tests/text/ui/LayerFixture.h"
 
 using namespace layer_test;
@@ -392,25 +395,110 @@ TEST_F(WordsLayerTest, TheEditedBoxIsLeftToTheOverlayWhenPainting)
     EXPECT_TRUE(h.Layer().VisibleBoxes().empty());
 }
 
-TEST_F(WordsLayerTest, ClipboardCommandsCopyNothingAndCutDeletesNothingUncopied)
+TEST_F(WordsLayerTest, CopyCutAndPasteCarryFormattedRunsBetweenBoxes)
 {
+    // An empty clipboard text pastes nothing, and no box stays behind at the sheet caret.
+    ASSERT_TRUE(PutClipboardPlainText(""));
     h.Click(300, 200);
-    EXPECT_EQ(h.Layer().Paste(), -1);   // nothing to paste: no box stays behind
+    EXPECT_EQ(h.Layer().Paste(), -1);
     EXPECT_TRUE(h.Layer().Boxes().empty());
     EXPECT_EQ(h.Layer().State(), TextIdle);
     EXPECT_FALSE(h.Layer().OverlayVisible());
 
+    WordsFormat red = DefaultFormat();
+    red.colour = 0xFFFF0000;
+    h.Layer().SetFormat(red);
     CWordsBase* box = TypeBoxAt(300, 200, u"abcdef");
     h.Press(311, 210);
     h.Move(345, 210);
     h.Release(345, 210);
     ASSERT_EQ(h.Overlay().EditState(), OverlaySelection);
-    h.Char(24);   // Ctrl+X
-    h.Char(3);    // Ctrl+C
-    h.Char(22);   // Ctrl+V
-    EXPECT_EQ(h.view->commands, (std::vector<UINT>{ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}));
-    EXPECT_EQ(TextOf(*box), u"abcdef");
-    EXPECT_EQ(h.Overlay().EditState(), OverlaySelection);
+    h.Char(3);   // Ctrl+C
+    ClipboardForms forms;
+    ASSERT_TRUE(GetClipboardForms(forms));
+    ASSERT_TRUE(forms.hasRuns);
+    const std::u16string copied = forms.unicode;
+    ASSERT_FALSE(copied.empty());
+    EXPECT_EQ(std::u16string(u"abcdef").find(copied), 1u);
+    EXPECT_EQ(AnsiToWide(forms.ansi), copied);
+    EXPECT_EQ(TextOf(*box), u"abcdef");   // copying changes nothing
+
+    h.Char(24);   // Ctrl+X: cut only after the copy took
+    std::u16string rest = u"abcdef";
+    rest.erase(1, copied.size());
+    EXPECT_EQ(TextOf(*box), rest);
+    EXPECT_EQ(h.Layer().Modified, 1);
+
+    // Pasted at the sheet caret, in another format: a new box with the copied run's own format.
+    ClickAway();
+    h.Layer().SetFormat(DefaultFormat());
+    h.Click(300, 400);
+    h.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    ASSERT_EQ(h.Layer().Boxes().size(), 2u);
+    const CWordsBase& pasted = *h.Box(1);
+    EXPECT_EQ(TextOf(pasted), copied);
+    ASSERT_EQ(pasted.Runs().size(), 1u);
+    EXPECT_EQ(pasted.Runs()[0]->Format().colour, 0xFF000000u | 0xFFFF0000u);
+
+    // Text from another program comes with bare line feeds and pastes with its line breaks.
+    ASSERT_TRUE(PutClipboardPlainText("x\ny"));
+    h.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_EQ(TextOf(pasted), copied + u"x\ry");
+
+    // A break copied out goes to other programs as a bare line feed.
+    const RECT r = pasted.BoxRect();
+    h.Press(r.left + 11, r.top + 10);
+    h.Move(r.left + 30, r.top + 35);
+    h.Release(r.left + 30, r.top + 35);
+    ASSERT_EQ(h.Overlay().EditState(), OverlaySelection);
+    h.Char(3);
+    ASSERT_TRUE(GetClipboardForms(forms));
+    EXPECT_NE(forms.unicode.find(u"x\r\ny"), std::u16string::npos);
+}
+
+TEST_F(WordsLayerTest, TextFileSavedAndLoadedKeepsBoxesAndRefusesWhatItCannotRead)
+{
+    quorlen_test::TempDir dir;
+    const WString base = dir.File(u"页");
+    TypeBoxAt(300, 200, u"abc");
+    TypeBoxAt(300, 400, u"你好\rx");
+    ClickAway();
+    ASSERT_EQ(h.Layer().Modified, 1);
+    ASSERT_EQ(h.Layer().SaveText(base), 0);
+    EXPECT_EQ(h.Layer().Modified, 0);
+
+    LayerHarness other;
+    ASSERT_EQ(other.Layer().LoadText(base, 5103), 0);
+    ASSERT_EQ(other.Layer().Boxes().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(TextOf(*other.Box(i)), TextOf(*h.Box(i)));
+        EXPECT_EQ(other.Box(i)->BoxRect(), h.Box(i)->BoxRect());
+        EXPECT_EQ(other.Box(i)->GetCaretState(), kCaretNone);
+    }
+    EXPECT_TRUE(other.Layer().SelectedBoxes().empty());
+    EXPECT_EQ(other.Layer().Modified, 0);
+
+    // A click in a loaded box edits it.
+    other.view->RedrawBuffers(0);
+    other.Click(320, 210);
+    EXPECT_EQ(other.Layer().State(), TextEditing);
+    other.Type(u"z");
+    other.Flush();
+    EXPECT_EQ(TextOf(*other.Box(0)).size(), 4u);
+
+    // A refused version, a missing file and a damaged file leave the boxes on screen as they are.
+    ui_script::Reset();
+    EXPECT_EQ(h.Layer().LoadText(base, 5100), -1);
+    ASSERT_EQ(ui_script::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui_script::MessageBoxes()[0].text, u"请使用5.1.0.1以下版本打开文件！");
+    EXPECT_EQ(ui_script::MessageBoxes()[0].caption, u"提示");
+    EXPECT_EQ(h.Layer().LoadText(dir.File(u"none"), 5103), -1);
+    std::string bytes = quorlen_test::ReadFileBytes(WideToUtf8(base + u".qtxt"));
+    quorlen_test::WriteFileBytes(WideToUtf8(base + u".qtxt"), bytes.substr(0, bytes.size() - 1));
+    EXPECT_EQ(other.Layer().LoadText(base, 5103), -1);
+    EXPECT_EQ(other.Layer().Boxes().size(), 2u);
+    EXPECT_EQ(ui_script::MessageBoxes().size(), 1u);
+    EXPECT_EQ(h.Layer().Boxes().size(), 2u);
 }
 
 }   // namespace

@@ -1,0 +1,275 @@
+// The text file: its exact bytes, a save and reload that gives back every box, run and cell, and
+// damaged or hostile files refused whole.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/Bytes.h"
+#include "tests/support/TestSupport.h"
+#include "tests/text/WordsEditFixture.h"
+#include "text/TextFile.h"
+#include "text/WordsToR.h"
+
+namespace text_test {
+namespace {
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+class TextFileTest : public EditTest {
+public:
+    // Three boxes: one with a line break and a second, red run; one loaded empty box; a
+    // vertical one.
+    std::vector<std::unique_ptr<CWordsBase>> SampleBoxes()
+    {
+        std::vector<std::unique_ptr<CWordsBase>> boxes;
+        auto first = NewBox();
+        Type(*first, u"ab\rc");
+        TypeIn(*first, Red(), u"字d");
+        boxes.push_back(std::move(first));
+        BoxDescriptor empty;
+        empty.box = RECT{400, 300, 600, 340};
+        empty.bitmapWidth = 800;
+        empty.bitmapHeight = 200;
+        empty.flags = kBoxHorizontal | kBoxFixed;
+        boxes.push_back(std::make_unique<CWords>(empty, &host));
+        // A vertical box with two columns and two runs.
+        WordsFormat vertical = Format(30, 16, 28);
+        vertical.direction = kDirectionVertical;
+        auto columns = std::make_unique<CWordsToR>(vertical, &host, 300, 400);
+        columns->AddRun(vertical, 300, 400);
+        columns->SetCaretState(kCaretEmpty);
+        Type(*columns, u"ab\rc");
+        vertical.colour = 0xFFFF0000;
+        TypeIn(*columns, vertical, u"字");
+        boxes.push_back(std::move(columns));
+        return boxes;
+    }
+    static std::vector<CWordsBase*> Raw(const std::vector<std::unique_ptr<CWordsBase>>& boxes)
+    {
+        std::vector<CWordsBase*> raw;
+        for (const auto& b : boxes) raw.push_back(b.get());
+        return raw;
+    }
+    static int Parse(const std::string& bytes, std::vector<LoadedBox>& out)
+    {
+        return ParseTextFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+    }
+    // A well-formed file of one horizontal box with one run of the given cells, unmasked first
+    // so that a test can spoil one field.
+    struct Plain {
+        TextFileHeader header;
+        BoxDescriptor box;
+        WordsRunRecord run;
+        std::vector<WordCell> cells;
+        std::string Encode() const
+        {
+            std::string out;
+            AppendMasked(out, &header, sizeof header, kTextHeaderMask);
+            AppendMasked(out, &box, sizeof box, kBoxDescriptorMask);
+            AppendMasked(out, &run, sizeof run, kRunRecordMask);
+            for (const WordCell& c : cells) AppendMasked(out, &c, sizeof c, kCellRecordMask);
+            return out;
+        }
+    };
+    static Plain OneBox()
+    {
+        Plain p;
+        p.header.boxCount = 1;
+        p.box.runCount = 1;
+        p.box.box = RECT{10, 20, 210, 56};
+        p.box.bitmapWidth = 800;
+        p.box.bitmapHeight = 200;
+        p.box.flags = kBoxHorizontal;
+        p.run.format = Format();
+        p.run.cellCount = 2;
+        for (char16_t c : u"xy") {
+            if (!c) break;
+            WordCell cell;
+            cell.code = c;
+            cell.x = 10 + 12 * int32_t(p.cells.size());
+            cell.y = 8;
+            cell.width = 10;
+            cell.height = 16;
+            cell.lineHeight = 20;
+            p.cells.push_back(cell);
+        }
+        return p;
+    }
+};
+
+TEST_F(TextFileTest, GoldenBytesOfASmallFile)
+{
+    const Plain p = OneBox();
+    std::vector<LoadedBox> parsed;
+    ASSERT_EQ(Parse(p.Encode(), parsed), 0);
+    auto box = MakeLoadedBox(parsed[0].descriptor, &host);
+    box->TakeLoadedRuns(parsed[0].runs.runs);
+    const std::string bytes = EncodeTextFile({box.get()});
+    ASSERT_EQ(bytes.size(), 28u + 56u + 156u + 2u * 36u);
+    // The masks are pinned here: header 0x5A, descriptor 0xA7, run 0x3C, cell 0xC3.
+    const std::string golden =
+        // header: one box
+        "5b5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a"
+        // descriptor: one run, box (10, 20, 210, 56), bitmap 800 x 200, horizontal
+        "a6a7a7a7ada7a7a7b3a7a7a775a7a7a79fa7a7a787a4a7a76fa7a7a7a5a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7"
+        "a7a7a7a7"
+        // run record: start (0, 0), two cells; its format: height 16, weight 400, face "Liberation Serif",
+        // opaque black, spacing 2, line word 20
+        "3c3c3c3c3c3c3c3c3c3c3c3c3e3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c2c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3cac3d3c3c"
+        "3c3c3c3c3c3c3c3c703c553c5e3c593c4e3c5d3c483c553c533c523c1c3c6f3c593c4e3c553c5a3c3c3c3c3c3c3c3c3c3c3c3c3c"
+        "3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3cc33e3c3c3c283c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c3c"
+        // cells: x at (10, 8) and y at (22, 8), 10 x 16, line height 20, glyph id -1
+        "c9c3c3c3cbc3c3c3c3c3c9c3d3c3c3c3bbc3c3c3d7c3c3c3c3c3c3c33c3c3c3cc3c3c3c3"
+        "d5c3c3c3cbc3c3c3c3c3c9c3d3c3c3c3bac3c3c3d7c3c3c3c3c3c3c33c3c3c3cc3c3c3c3";
+    EXPECT_EQ(Hex(bytes), golden);
+}
+
+TEST_F(TextFileTest, SaveAndLoadGiveBackEveryBoxRunAndCell)
+{
+    quorlen_test::TempDir dir;
+    const WString path = dir.File(u"sheet.qtxt");
+    auto boxes = SampleBoxes();
+    ASSERT_EQ(WriteTextFile(path, Raw(boxes)), 0);
+    const std::string saved = quorlen_test::ReadFileBytes(WideToUtf8(path));
+
+    std::vector<std::unique_ptr<CWordsBase>> loaded;
+    ASSERT_EQ(ReadTextFile(path, &host, loaded), 0);
+    ASSERT_EQ(loaded.size(), boxes.size());
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        SCOPED_TRACE(b);
+        const CWordsBase& was = *boxes[b];
+        const CWordsBase& now = *loaded[b];
+        EXPECT_EQ(now.BoxRect(), was.BoxRect());
+        EXPECT_EQ(now.BitmapRect(), was.BitmapRect());
+        EXPECT_EQ(now.IsFixed(), was.IsFixed());
+        EXPECT_EQ(now.GetCaretState(), kCaretNone);
+        EXPECT_FALSE(now.IsSelected());
+        ASSERT_EQ(now.Runs().size(), was.Runs().size());
+        for (size_t r = 0; r < was.Runs().size(); ++r) {
+            const WordsRun& a = *was.Runs()[r];
+            const WordsRun& c = *now.Runs()[r];
+            EXPECT_EQ(std::memcmp(&a.rec, &c.rec, sizeof a.rec), 0) << "run " << r;
+            ASSERT_EQ(c.cells.size(), a.cells.size());
+            for (size_t k = 0; k < a.cells.size(); ++k) {
+                WordCell expected = *a.cells[k];
+                expected.flags = 0;   // caret and highlight flags never come back
+                EXPECT_EQ(std::memcmp(&expected, c.cells[k], sizeof expected), 0) << "cell " << r << ":" << k;
+            }
+        }
+    }
+    EXPECT_EQ(Layout(*loaded[0]), Layout(*boxes[0]));
+    EXPECT_EQ(loaded[2]->Kind(), kBoxKindVertical);
+    EXPECT_EQ(Layout(*loaded[2]), "a@10,8 b@10,38 \xC2\xB6@10,68 c@38,8 \xE5\xAD\x97@38,38");
+    EXPECT_TRUE(HasInk(*loaded[2], RECT{38, 8, 48, 24}));
+    // Nothing is laid out again: rendered pixels are where the saved cells stand.
+    EXPECT_TRUE(HasInk(*loaded[0], RECT{10, 8, 20, 24}));
+    // Saved again, the file is the same.
+    EXPECT_EQ(Hex(EncodeTextFile(Raw(loaded))), Hex(saved));
+}
+
+TEST_F(TextFileTest, NoBoxSavesTheHeaderAloneAndAnEmptyBoxKeepsItsSize)
+{
+    quorlen_test::TempDir dir;
+    const WString path = dir.File(u"none.qtxt");
+    ASSERT_EQ(WriteTextFile(path, {}), 0);
+    const std::string bytes = quorlen_test::ReadFileBytes(WideToUtf8(path));
+    EXPECT_EQ(bytes, std::string(1, '\x5a') + std::string(27, '\x5a'));
+    std::vector<std::unique_ptr<CWordsBase>> loaded;
+    ASSERT_EQ(ReadTextFile(path, &host, loaded), 0);
+    EXPECT_TRUE(loaded.empty());
+
+    Plain p = OneBox();
+    p.box.runCount = 0;
+    std::string file = p.Encode().substr(0, 28 + 56);
+    std::vector<LoadedBox> parsed;
+    ASSERT_EQ(Parse(file, parsed), 0);
+    auto box = MakeLoadedBox(parsed[0].descriptor, &host);
+    EXPECT_TRUE(box->Runs().empty());
+    EXPECT_EQ(box->BoxRect(), (RECT{10, 20, 210, 56}));
+    EXPECT_EQ(box->BitmapRect(), (RECT{10, 20, 810, 220}));
+}
+
+TEST_F(TextFileTest, DamagedAndHostileFilesAreRefusedWhole)
+{
+    const std::string sound = OneBox().Encode();
+    std::vector<LoadedBox> parsed;
+    ASSERT_EQ(Parse(sound, parsed), 0);
+    // Every shorter prefix is a damaged file.
+    for (size_t n = 0; n < sound.size(); ++n) EXPECT_EQ(Parse(sound.substr(0, n), parsed), -1) << n;
+
+    struct Case {
+        const char* name;
+        std::function<void(Plain&)> spoil;
+    };
+    const Case cases[] = {
+        {"box count beyond the file", [](Plain& p) { p.header.boxCount = 2; }},
+        {"huge box count", [](Plain& p) { p.header.boxCount = 0x7FFFFFFF; }},
+        {"negative box count", [](Plain& p) { p.header.boxCount = -1; }},
+        {"run count beyond the file", [](Plain& p) { p.box.runCount = 50000000; }},
+        {"cell count beyond the file", [](Plain& p) { p.run.cellCount = 3; }},
+        {"negative cell count", [](Plain& p) { p.run.cellCount = -2; }},
+        {"neither kind", [](Plain& p) { p.box.flags = kBoxFixed; }},
+        {"both kinds", [](Plain& p) { p.box.flags = kBoxHorizontal | kBoxVertical; }},
+        {"huge bitmap", [](Plain& p) { p.box.bitmapWidth = 1 << 30; }},
+        {"no bitmap", [](Plain& p) { p.box.bitmapHeight = 0; }},
+        {"bitmap smaller than the box", [](Plain& p) { p.box.bitmapWidth = 100; }},
+        {"upside-down box", [](Plain& p) { p.box.box.bottom = 0; }},
+        {"zero font height", [](Plain& p) { p.run.format.font.lfHeight = 0; }},
+        {"unknown direction", [](Plain& p) { p.run.format.direction = 7; }},
+        {"face name without its end", [](Plain& p) { std::fill(std::begin(p.run.format.font.lfFaceName), std::end(p.run.format.font.lfFaceName), u'x'); }},
+        {"line feed cell", [](Plain& p) { p.cells[1].code = 10; }},
+        {"code beyond one unit", [](Plain& p) { p.cells[0].code = 0x10000; }},
+        {"unknown drawing kind", [](Plain& p) { p.cells[0].kind = 9; }},
+        {"huge cell", [](Plain& p) { p.cells[0].height = 60000; }},
+    };
+    for (const Case& c : cases) {
+        Plain p = OneBox();
+        c.spoil(p);
+        parsed.resize(1);
+        EXPECT_EQ(Parse(p.Encode(), parsed), -1) << c.name;
+        EXPECT_TRUE(parsed.empty()) << c.name;
+    }
+}
+
+TEST_F(TextFileTest, VerticalBoxesAreLoadedAndCheckedLikeHorizontalOnes)
+{
+    Plain p = OneBox();
+    p.header.boxCount = 2;
+    std::string file = p.Encode();
+    Plain vertical = OneBox();
+    vertical.box.flags = kBoxVertical;
+    vertical.run.format.direction = kDirectionVertical;
+    file += vertical.Encode().substr(28);
+    std::vector<LoadedBox> parsed;
+    ASSERT_EQ(Parse(file, parsed), 0);
+    ASSERT_EQ(parsed.size(), 2u);
+    auto made = MakeLoadedBox(parsed[1].descriptor, &host);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Kind(), kBoxKindVertical);
+
+    quorlen_test::TempDir dir;
+    quorlen_test::WriteFileBytes(dir.Native() + "/v.qtxt", file);
+    std::vector<std::unique_ptr<CWordsBase>> loaded;
+    ASSERT_EQ(ReadTextFile(dir.File(u"v.qtxt"), &host, loaded), 0);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(Text(*loaded[0]), u"xy");
+    EXPECT_EQ(Text(*loaded[1]), u"xy");
+    EXPECT_EQ(loaded[1]->Kind(), kBoxKindVertical);
+
+    // A damaged vertical record still spoils the file.
+    vertical.run.cellCount = 9;
+    file = p.Encode() + vertical.Encode().substr(28);
+    EXPECT_EQ(Parse(file, parsed), -1);
+}
+
+}   // namespace
+}   // namespace text_test

@@ -1,0 +1,219 @@
+#include "text/TextFile.h"
+
+#include <bit>
+#include <cstring>
+
+#include "platform/Files.h"
+#include "text/RunHelpers.h"
+#include "text/Words.h"
+#include "text/WordsToR.h"
+#include "text/WordsBase.h"
+
+static_assert(std::endian::native == std::endian::little, "the stored records are the in-memory bytes");
+
+namespace {
+
+// Limits of what a box or a cell can hold; anything beyond them was never written by a box.
+constexpr int32_t kMaxCoordinate = 1 << 28;
+constexpr int32_t kMaxBitmapSide = 32767;
+constexpr int32_t kMaxFontHeight = 1000;
+constexpr int32_t kMaxFormatWord = 10000;
+constexpr int32_t kMaxCellPosition = 1 << 24;
+constexpr uint16_t kMaxCellSize = 10000;
+
+// Reads records one after another, unmasking them, never past the end.
+class RecordReader {
+public:
+    RecordReader(const uint8_t* data, size_t size) : p_(data), left_(size) {}
+    bool Take(void* out, size_t n, uint8_t mask)
+    {
+        if (n > left_) return false;
+        std::memcpy(out, p_, n);
+        XorMask(static_cast<uint8_t*>(out), n, mask);
+        p_ += n;
+        left_ -= n;
+        return true;
+    }
+    // True when count records of at least minSize bytes each can still follow.
+    bool CanHold(int64_t count, size_t minSize) const
+    {
+        return count >= 0 && uint64_t(count) <= left_ / minSize;
+    }
+    size_t Left() const { return left_; }
+
+    static void XorMask(uint8_t* p, size_t n, uint8_t mask)
+    {
+        for (size_t i = 0; i < n; ++i) p[i] ^= mask;
+    }
+
+private:
+    const uint8_t* p_;
+    size_t left_;
+};
+
+bool InRange(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+
+bool SoundFormat(const WordsFormat& f)
+{
+    if (!InRange(f.font.lfHeight, 1, kMaxFontHeight)) return false;
+    if (f.direction != kDirectionHorizontal && f.direction != kDirectionVertical) return false;
+    if (!InRange(f.spacing, -kMaxFormatWord, kMaxFormatWord) || !InRange(f.lineWord, -kMaxFormatWord, kMaxFormatWord))
+        return false;
+    // The face name ends within its 32 units.
+    for (char16_t c : f.font.lfFaceName)
+        if (c == 0) return true;
+    return false;
+}
+
+bool SoundCell(const WordCell& c)
+{
+    if (c.code < 0 || c.code > 0xFFFF || c.code == 10) return false;
+    if (c.kind != kCellFont && c.kind != kCellGlyph) return false;
+    if (c.width > kMaxCellSize || c.height > kMaxCellSize || c.lineHeight > kMaxCellSize) return false;
+    return InRange(c.x, -kMaxCellPosition, kMaxCellPosition) && InRange(c.y, -kMaxCellPosition, kMaxCellPosition);
+}
+
+bool SoundDescriptor(const BoxDescriptor& d)
+{
+    const bool horizontal = (d.flags & kBoxHorizontal) != 0, vertical = (d.flags & kBoxVertical) != 0;
+    if (horizontal == vertical) return false;
+    const RECT& r = d.box;
+    for (int32_t v : {r.left, r.top, r.right, r.bottom})
+        if (!InRange(v, -kMaxCoordinate, kMaxCoordinate)) return false;
+    if (r.right < r.left || r.bottom < r.top) return false;
+    if (!InRange(d.bitmapWidth, 1, kMaxBitmapSide) || !InRange(d.bitmapHeight, 1, kMaxBitmapSide)) return false;
+    // A box shows the top-left part of its bitmap, so the bitmap is never smaller than the box.
+    return d.bitmapWidth >= r.right - r.left && d.bitmapHeight >= r.bottom - r.top;
+}
+
+// Reads count runs, each record with its cells, into out. Empty runs are dropped unless the
+// only run is empty (a box's runs all hold cells, except the lone run of an emptied box).
+bool ReadRuns(RecordReader& in, int64_t count, OwnedRuns& out, bool keepLoneEmpty)
+{
+    if (!in.CanHold(count, kRunRecordSize)) return false;
+    for (int64_t i = 0; i < count; ++i) {
+        // Held by out from the start, so that a failure frees it with its cells.
+        WordsRun* run = new WordsRun;
+        out.runs.push_back(run);
+        if (!in.Take(&run->rec, kRunRecordSize, kRunRecordMask)) return false;
+        if (!SoundFormat(run->rec.format)) return false;
+        const int32_t cells = run->rec.cellCount;
+        if (!in.CanHold(cells, kCellRecordSize)) return false;
+        run->cells.reserve(size_t(cells));
+        for (int32_t k = 0; k < cells; ++k) {
+            auto cell = std::make_unique<WordCell>();
+            if (!in.Take(cell.get(), kCellRecordSize, kCellRecordMask) || !SoundCell(*cell)) return false;
+            cell->flags = 0;
+            run->cells.push_back(cell.release());
+        }
+        if (run->cells.empty() && !(keepLoneEmpty && count == 1)) {
+            delete run;
+            out.runs.pop_back();
+        }
+    }
+    return true;
+}
+
+}   // namespace
+
+OwnedRuns::~OwnedRuns() { FreeRunList(runs); }
+
+void AppendMasked(std::string& out, const void* record, size_t size, uint8_t mask)
+{
+    const size_t at = out.size();
+    out.append(static_cast<const char*>(record), size);
+    RecordReader::XorMask(reinterpret_cast<uint8_t*>(out.data() + at), size, mask);
+}
+
+std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes)
+{
+    size_t size = kTextHeaderSize;
+    for (const CWordsBase* box : boxes) {
+        size += kBoxRecordSize;
+        for (const WordsRun* run : box->Runs()) size += kRunRecordSize + kCellRecordSize * run->cells.size();
+    }
+    std::string out;
+    out.reserve(size);
+    TextFileHeader header;
+    header.boxCount = int32_t(boxes.size());
+    AppendMasked(out, &header, sizeof header, kTextHeaderMask);
+    for (CWordsBase* box : boxes) {
+        BoxDescriptor descriptor;
+        box->GetDescriptor(descriptor);
+        box->StoreRunCounts();
+        AppendMasked(out, &descriptor, sizeof descriptor, kBoxDescriptorMask);
+        for (const WordsRun* run : box->Runs()) {
+            AppendMasked(out, &run->rec, kRunRecordSize, kRunRecordMask);
+            for (const WordCell* cell : run->cells) AppendMasked(out, cell, kCellRecordSize, kCellRecordMask);
+        }
+    }
+    return out;
+}
+
+int WriteTextFile(const WString& path, const std::vector<CWordsBase*>& boxes)
+{
+    const std::string bytes = EncodeTextFile(boxes);
+    return WriteFileAtomic(path, bytes.data(), bytes.size()) ? 0 : -1;
+}
+
+int ParseTextFile(const uint8_t* data, size_t size, std::vector<LoadedBox>& out)
+{
+    out.clear();
+    RecordReader in(data, size);
+    TextFileHeader header;
+    if (!in.Take(&header, sizeof header, kTextHeaderMask)) return -1;
+    if (!in.CanHold(header.boxCount, kBoxRecordSize)) return -1;
+    std::vector<LoadedBox> boxes;
+    boxes.reserve(size_t(header.boxCount));
+    for (int32_t i = 0; i < header.boxCount; ++i) {
+        LoadedBox box;
+        if (!in.Take(&box.descriptor, kBoxRecordSize, kBoxDescriptorMask)) return -1;
+        if (!SoundDescriptor(box.descriptor)) return -1;
+        if (!ReadRuns(in, box.descriptor.runCount, box.runs, true)) return -1;
+        box.descriptor.runCount = int32_t(box.runs.runs.size());
+        boxes.push_back(std::move(box));
+    }
+    out = std::move(boxes);
+    return 0;
+}
+
+int ParseRunStream(const uint8_t* data, size_t size, OwnedRuns& out)
+{
+    FreeRunList(out.runs);
+    RecordReader in(data, size);
+    uint32_t count = 0;
+    if (!in.Take(&count, sizeof count, 0)) return -1;
+    const int32_t runs = int32_t(count ^ kRunCountMask);
+    if (runs <= 0) return 0;
+    OwnedRuns read;
+    if (!ReadRuns(in, runs, read, false)) return -1;
+    out = std::move(read);
+    return 0;
+}
+
+std::unique_ptr<CWordsBase> MakeLoadedBox(const BoxDescriptor& descriptor, BoxHost* host)
+{
+    if (descriptor.flags & kBoxHorizontal) return std::make_unique<CWords>(descriptor, host);
+    if (descriptor.flags & kBoxVertical) return std::make_unique<CWordsToR>(descriptor, host);
+    return nullptr;
+}
+
+int ReadTextFile(const WString& path, BoxHost* host, std::vector<std::unique_ptr<CWordsBase>>& out)
+{
+    out.clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, kMaxTextFileBytes)) return -1;
+    std::vector<LoadedBox> parsed;
+    if (ParseTextFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed) != 0) return -1;
+    std::vector<std::unique_ptr<CWordsBase>> boxes;
+    for (LoadedBox& loaded : parsed) {
+        std::unique_ptr<CWordsBase> box = MakeLoadedBox(loaded.descriptor, host);
+        if (!box) continue;
+        if (!box->Bitmap()) return -1;
+        box->TakeLoadedRuns(loaded.runs.runs);
+        box->RenderFrom(0, 0);
+        boxes.push_back(std::move(box));
+    }
+    out = std::move(boxes);
+    return 0;
+}
