@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -100,6 +101,15 @@ std::unique_ptr<CWords> MakeBox(int count, bool lines)
 
 using Clock = std::chrono::steady_clock;
 
+// The typing thread's own time: on a shared machine a key's wall time also holds the time the
+// thread waited for a core.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Mean seconds per iteration of each case, for the ratios printed at the end.
 std::map<std::string, double>& Means()
 {
@@ -158,7 +168,7 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const auto pause = std::chrono::microseconds(state.range(1));
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     int at = 0;
     for (auto _ : state) {
         g_host.view = RECT{0, 0, 1920, 1080};
@@ -169,9 +179,11 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
         double total = 0;
         for (int i = 0; i < count; ++i) {
             const int32_t code = CodeAt(i, false);
+            const double cpuStart = ThreadCpuSeconds();
             const auto start = Clock::now();
             box->InsertCodes(&code, 1);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            longestCpu = std::max(longestCpu, ThreadCpuSeconds() - cpuStart);
             total += seconds;
             if (seconds > longest) {
                 longest = seconds;
@@ -182,7 +194,9 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
         state.SetIterationTime(total);
     }
     Means()["longest key/" + std::to_string(count) + "/" + std::to_string(state.range(1))] = longest;
+    Means()["longest key cpu/" + std::to_string(count) + "/" + std::to_string(state.range(1))] = longestCpu;
     state.counters["longest_ms"] = longest * 1e3;
+    state.counters["longest_cpu_ms"] = longestCpu * 1e3;
     state.counters["at_chars"] = at;
 }
 
@@ -264,8 +278,9 @@ void PrintRatios()
           "QTextLayout paragraph/100000", "(goal: under 16 ms)");
     for (const char* pause : {"0", "50"})
         if (const double longest = mean(std::string("longest key/100000/") + pause); longest > 0)
-            std::printf("  longest key typing up to 100,000, %-2s us after each key %19.3f ms  (goal: at most 16 ms)\n",
-                        pause, longest * 1e3);
+            std::printf("  longest key typing up to 100,000, %-2s us after each key: %8.3f ms wall, %8.3f ms on its "
+                        "thread  (goal: at most 16 ms)\n",
+                        pause, longest * 1e3, mean(std::string("longest key cpu/100000/") + pause) * 1e3);
 }
 
 }   // namespace
