@@ -200,6 +200,43 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
     state.counters["at_chars"] = at;
 }
 
+class NullOverlay : public BoxOverlay {
+public:
+    void PaintCellSelection(bool, const RECT&) override {}
+    void FreeSelectionSnapshot() override {}
+};
+
+// What a key at the start of a long paragraph leaves out of date (the lines the view does not
+// show) is rendered when the box is next drawn or copied, or when a drag begins a selection in
+// it; a press only places the caret. dragging: the first move of a drag after the press.
+void PressAfterKey(benchmark::State& state, const std::string& name, bool dragging)
+{
+    const int count = int(state.range(0));
+    auto box = MakeBox(count, false);
+    box->PlaceCaretAt(11, 10, false);
+    g_host.view = RECT{0, 0, 1920, 1080};
+    NullOverlay overlay;
+    double total = 0;
+    int i = 0;
+    for (auto _ : state) {
+        box->ClearSelection(&overlay);
+        box->PlaceCaretAt(11, 10, false);
+        const int32_t code = CodeAt(i++, false);
+        box->InsertCodes(&code, 1);
+        const auto start = Clock::now();
+        box->PlaceCaretAt(11, 10, false);
+        if (dragging) box->ExtendSelectionTo(&overlay, 200, 30);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Record(state, name + "/" + std::to_string(count), total);
+    state.counters["chars"] = count;
+}
+
+void BM_PressAfterKeyAtParagraphStart(benchmark::State& state) { PressAfterKey(state, "press after key", false); }
+void BM_DragAfterKeyAtParagraphStart(benchmark::State& state) { PressAfterKey(state, "drag after key", true); }
+
 // The floor of a key in a paragraph: Qt lays out the same paragraph at the box's text width and
 // draws the lines that the view shows into an image of the box's size there.
 void BM_QTextLayoutParagraph(benchmark::State& state)
@@ -249,6 +286,8 @@ BENCHMARK(BM_Append)->Arg(10)->Arg(100000)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_AppendReservedAhead)->Arg(10)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongestKeyTypingTo)->Args({100000, 0})->Args({100000, 50})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyAtParagraphStart)->Arg(10000)->Arg(100000)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressAfterKeyAtParagraphStart)->Arg(100000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragAfterKeyAtParagraphStart)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextLayoutParagraph)->Arg(10000)->Arg(100000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendAtEndOfLines)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyAtStartOfLines)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
