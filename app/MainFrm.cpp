@@ -8,6 +8,7 @@
 #include "glyphs/GlyphDatabase.h"
 #include "glyphs/GlyphImport.h"
 #include "glyphs/ui/DlgFontEdit.h"
+#include "glyphs/ui/DlgWordManage.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 
@@ -128,6 +129,7 @@ const MessageTable* CMainFrame::StaticMessageTable()
     static const M table(MDIFrameWnd::StaticMessageTable(), {
         M::Message(WM_CREATE, &CMainFrame::OnCreate),
         M::Command(cmd::EditGlyphs, &CMainFrame::OnEditGlyphs),
+        M::Command(cmd::ManageGlyphs, &CMainFrame::OnManageGlyphs),
         M::Command(cmd::ImportGlyphFiles, &CMainFrame::OnImportGlyphFilesCommand),
         M::Command(cmd::ShowTextFormatPane, &CMainFrame::OnShowTextFormatPane),
         M::Command(cmd::ShowShapeSettingsPane, &CMainFrame::OnShowShapeSettingsPane),
@@ -399,6 +401,12 @@ void CMainFrame::OnImportGlyphFilesCommand() { OnImportGlyphFiles(); }
 void CMainFrame::OnEditGlyphs()
 {
     CDlgFontEdit dialog;
+    dialog.DoModal(this);
+}
+
+void CMainFrame::OnManageGlyphs()
+{
+    CDlgWordManage dialog;
     dialog.DoModal(this);
 }
 

@@ -88,6 +88,8 @@ protected:
     void OnImportGlyphFilesCommand();
     // The glyph editor, modal, discarded when it closes.
     void OnEditGlyphs();
+    // Word management, modal.
+    void OnManageGlyphs();
     void OnApplicationLook(UINT id);
     void OnUpdateApplicationLook(CmdUI* ui);
     void OnToggleToolbar(UINT id);

@@ -108,8 +108,11 @@ int CQuorlenView::WriteSheetXml(const WString& path, const WString& content, con
         if (!doc.SetAttribute(doc.GetCurrentElement(), item.attribute, item.value)) return -1;
     }
     // The document has no byte-order mark, so the file is its UTF-8 text as it stands; it goes
-    // to a temporary file renamed over the old one.
+    // to a temporary file renamed over the old one. A sheet file that already holds exactly
+    // these bytes (a Save under the same names) is left as it is.
     const std::string& text = doc.GetText();
+    std::string old;
+    if (ReadWholeFile(path, old, kMaxSheetXmlBytes) && old == text) return 0;
     return WriteFileAtomic(path, text.data(), text.size()) ? 0 : -1;
 }
 

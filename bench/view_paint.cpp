@@ -1,8 +1,9 @@
 // bench-links: quorlen_app
 // The sheet view's paint at a 1920 × 1080 client, on a sheet holding text boxes, at 100 % and
-// 150 %: a repaint with nothing changed (the screen asks again, as after an expose or a scroll
-// within the back buffer's margin), a composition of the frame from the layer buffer (what a
-// moved box asks for), and a rebuild of both buffers (what a new picture asks for).
+// 150 %: a repaint with nothing changed (the screen asks again, as after an expose), a whole
+// composition of the frame from the layer buffer (what a deleted box asks for), a rebuild of
+// both buffers (what a new picture asks for), a box dragged by its handle (the frame composed
+// only where it was and is), and a scroll within the back buffer's margin (a copy).
 //
 // Each benchmark times its floor in the same loop: a plain Qt widget of the client's size whose
 // paint is one drawImage of a frame image (scaled as the view scales at 150 %), repainted the
@@ -16,11 +17,13 @@
 #include <QWindow>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "app/MainFrm.h"
 #include "app/QuorlenApp.h"
 #include "app/QuorlenView.h"
+#include "bench/BenchApp.h"
 #include "common/Resources.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -113,10 +116,11 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Runs `prepare` (untimed), then the view's repaint, then the floor's, per iteration; the view's
-// time is the benchmark's, the floor's and the ratio are counters.
+// Runs `prepare` (timed with the repaint when `timePrepare`), then the view's repaint, then the
+// floor's, per iteration; the view's time is the benchmark's, the floor's and the ratio are
+// counters.
 template <typename Prepare>
-void RepaintAgainstFloor(benchmark::State& state, Prepare prepare)
+void RepaintAgainstFloor(benchmark::State& state, Prepare prepare, bool timePrepare = false)
 {
     const int32_t zoom = int32_t(state.range(0));
     if (g_view->ZoomPercent() != zoom) g_view->SetZoomPercent(zoom);
@@ -126,8 +130,9 @@ void RepaintAgainstFloor(benchmark::State& state, Prepare prepare)
     g_floor->repaint();
     double viewTotal = 0, floorTotal = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         prepare();
-        const auto t0 = Clock::now();
+        const auto t0 = timePrepare ? start : Clock::now();
         g_view->Invalidate(false);
         g_view->UpdateWindow();
         const auto t1 = Clock::now();
@@ -167,6 +172,26 @@ void BM_RebuildBothBuffers(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildBothBuffers)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_DragBox(benchmark::State& state)
+{
+    // A box held by its move handle goes back and forth by 30 pixels: each move (timed from its
+    // message) composes the frame where the box was and is, and paints.
+    const CWordsBase& box = *g_view->TextLayer().Boxes()[7];
+    POINT at{box.BoxRect().left - 10, box.BoxRect().top + 10};
+    g_view->SheetToDevice(at);
+    g_view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    int step = 0;
+    RepaintAgainstFloor(
+        state,
+        [&] {
+            step = 30 - step;
+            g_view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + step, at.y));
+        },
+        true);
+    g_view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + step, at.y));
+}
+BENCHMARK(BM_DragBox)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_ScrollWithinMargin(benchmark::State& state)
 {
     int step = 0;
@@ -182,36 +207,28 @@ BENCHMARK(BM_ScrollWithinMargin)->Arg(100)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    ui_script::SetHeadless(true);
-    std::string tmp = "/tmp/quorlen-bench-XXXXXX";
-    if (!mkdtemp(tmp.data())) return 1;
-    SetExecutableFolderForTest(PathFromNative(tmp));
-    SetSettingsFileForTest(PathFromNative(tmp + "/settings.ini"));
-    CQuorlenApp app;
-    if (!app.InitInstance()) return 1;
-    g_frame = dynamic_cast<CMainFrame*>(app.GetMainWnd());
-    g_view = CQuorlenView::GetActiveSheetView();
-    if (!g_view || !g_frame) return 1;
-    g_frame->ShowWindow(SW_SHOW);
-    Process();
-    // Text mode first: the text format pane it shows takes room from the view.
-    g_view->ViewActive = 1;
-    g_frame->SendMessage(WM_COMMAND, cmd::ToolText, 0);
-    SizeClient();
-    FillSheet();
-    if (!SizeClient()) {
-        const RECT c = g_view->GetClientRect();
-        std::fprintf(stderr, "the view's client is %d x %d, not %d x %d\n", c.right, c.bottom, kClientW, kClientH);
-        return 1;
-    }
-    FloorWidget floor;
-    g_floor = &floor;
-    floor.show();
-    for (int i = 0; i < 50 && !(floor.windowHandle() && floor.windowHandle()->isExposed()); ++i) Process();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The floor widget lives as long as the benchmarks run.
+    static std::unique_ptr<FloorWidget> floor;
+    return RunBenchmarksInApp(argc, argv, [](CQuorlenApp& app, const std::string&) {
+        g_frame = dynamic_cast<CMainFrame*>(app.GetMainWnd());
+        g_view = CQuorlenView::GetActiveSheetView();
+        if (!g_view || !g_frame) return false;
+        g_frame->ShowWindow(SW_SHOW);
+        Process();
+        // Text mode first: the text format pane it shows takes room from the view.
+        g_view->ViewActive = 1;
+        g_frame->SendMessage(WM_COMMAND, cmd::ToolText, 0);
+        SizeClient();
+        FillSheet();
+        if (!SizeClient()) {
+            const RECT c = g_view->GetClientRect();
+            std::fprintf(stderr, "the view's client is %d x %d, not %d x %d\n", c.right, c.bottom, kClientW, kClientH);
+            return false;
+        }
+        floor = std::make_unique<FloorWidget>();
+        g_floor = floor.get();
+        floor->show();
+        for (int i = 0; i < 50 && !(floor->windowHandle() && floor->windowHandle()->isExposed()); ++i) Process();
+        return true;
+    });
 }

@@ -6,7 +6,8 @@
 // the application object owns, plus the operations on the file. The descriptor holds one
 // connection to the file, opened at the first operation and opened again when the path changes
 // or another file took the path's place; a look-up therefore costs one indexed query and not the
-// opening of the file. Each operation runs its statements inside one transaction. Operations
+// opening of the file. Each operation that writes runs its statements inside one transaction; a
+// look-up is a single statement, a transaction of its own. Operations
 // return 0 on success and -1 on failure (a missing row, a locked or corrupt file, a stored record
 // that fails its checks); a failed operation leaves the file as it was. User-interface thread
 // only.

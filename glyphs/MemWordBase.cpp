@@ -83,13 +83,15 @@ bool CMemWordBase::Render(int32_t width, int32_t height, const gdip::RectF& plac
             }
         }
         if (x1 >= 0) {
-            auto ink = std::make_unique<gdip::Bitmap>(x1 - x0 + 1, y1 - y0 + 1);
+            // Kept premultiplied, as the text bitmaps it is drawn on are, so that drawing it is
+            // a plain blend with no conversion of its pixels at every draw. The colours are
+            // premultiplied once here exactly as a draw of the straight ones would do it.
+            auto ink = std::make_unique<gdip::Bitmap>(x1 - x0 + 1, y1 - y0 + 1, gdip::PixelFormat32bppPARGB);
             if (ink->IsNull()) return false;
-            uint32_t* out = ink->Bits();
-            const size_t outStride = size_t(ink->Stride());
-            for (int32_t y = y0; y <= y1; ++y)
-                std::copy(bits + size_t(y) * stride + size_t(x0), bits + size_t(y) * stride + size_t(x1) + 1,
-                          out + size_t(y - y0) * outStride);
+            for (int32_t y = y0; y <= y1; ++y) {
+                const uint32_t* row = bits + size_t(y) * stride;
+                for (int32_t x = x0; x <= x1; ++x) ink->SetPixel(x - x0, y - y0, row[x]);
+            }
             rendition_ = std::move(ink);
             renditionX_ = x0;
             renditionY_ = y0;

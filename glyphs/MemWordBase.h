@@ -67,7 +67,8 @@ private:
 
     // The image as last drawn into a cell of this size, scaled and placed already and cut to
     // the part that is not fully transparent, so that text drawn again in one size costs one
-    // plain copy of its ink per cell and not a filtered reduction of the whole image. Kept only
+    // plain copy of its ink per cell and not a filtered reduction of the whole image; its colours
+    // are premultiplied, as those of the bitmaps it is drawn on. Kept only
     // for cells no larger than the image; empty (with renditionReady_) when nothing shows.
     std::unique_ptr<gdip::Bitmap> rendition_;
     bool renditionReady_ = false;

@@ -43,7 +43,6 @@ std::vector<DialogRecord> g_dialogs;
 }   // namespace
 
 void SetHeadless(bool on) { g_headless = on; }
-bool IsHeadless() { return g_headless; }
 void QueueMessageBoxAnswer(int answer) { g_boxAnswers.push_back(answer); }
 const std::vector<MessageBoxRecord>& MessageBoxes() { return g_boxes; }
 void QueueOpenFiles(std::vector<WString> paths) { g_openFiles.push_back(std::move(paths)); }

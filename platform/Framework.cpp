@@ -38,7 +38,6 @@ using namespace platform_detail;
 
 namespace {
 WinApp* g_app = nullptr;
-int g_look = 215;
 
 QIcon IconOf(const gdip::Image* image)
 {
@@ -689,7 +688,6 @@ WString StatusBar::GetPaneText(int element) const
     return FromQString(impl->elements[size_t(element)].label->text());
 }
 
-int StatusBar::ElementCount() const { return int(impl->elements.size()); }
 
 struct ToolBar::Impl {
     MDIFrameWnd* frame = nullptr;
@@ -1294,7 +1292,6 @@ QPalette LookPalette(QColor window, QColor button, QColor base, QColor text, QCo
 
 void ApplyVisualLook(int lookId)
 {
-    g_look = lookId;
     if (!qApp) return;
     QString styleName = QStringLiteral("Fusion");
     QPalette palette;
@@ -1336,8 +1333,6 @@ void ApplyVisualLook(int lookId)
     if (QStyle* s = QStyleFactory::create(styleName)) QApplication::setStyle(s);
     QApplication::setPalette(palette);
 }
-
-int CurrentVisualLook() { return g_look; }
 
 void SetApplicationIcon(const gdip::Image* icon)
 {

@@ -249,7 +249,6 @@ public:
     void AddSeparator();
     void SetPaneText(int element, const WString& text);
     WString GetPaneText(int element) const;
-    int ElementCount() const;
     struct Impl;
     Impl* impl = nullptr;
 };
@@ -388,7 +387,6 @@ void SetApplicationIcon(const gdip::Image* icon);
 // Visual looks, by their ids 210-218: classic, Office XP, Windows XP, Office 2003, Visual
 // Studio 2005, and the Office 2007 blue, black, silver and aqua styles.
 void ApplyVisualLook(int lookId);
-int CurrentVisualLook();
 
 // Shows the wait cursor until the object goes.
 class WaitCursor {

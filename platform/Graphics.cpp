@@ -884,7 +884,19 @@ Status DrawScaled(GraphicsData& g, const QImage& img, const QRectF& dest, const 
         return g.status = Ok;
     QPainter* p = g.Begin(false);
     if (!p) return g.status;
-    const QTransform t = p->worldTransform();
+    const QTransform& t = p->worldTransform();
+    // The whole image at its own size: a plain blend, the painter's quickest road.
+    if (src == QRectF(img.rect()) && dest.size() == src.size() && t.type() <= QTransform::TxTranslate) {
+        const QPointF at = t.map(dest.topLeft());
+        // At whole pixels filtering changes nothing, and without it the painter blends the
+        // image straight in instead of sampling it as a texture.
+        const bool whole = at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
+        const bool smooth = whole && p->testRenderHint(QPainter::SmoothPixmapTransform);
+        if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p->drawImage(dest.topLeft(), img);
+        if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        return g.status = Ok;
+    }
     const bool smooth = g.interpolation != gdip::InterpolationModeNearestNeighbor;
     if (smooth && t.type() <= QTransform::TxScale) {
         const double dw = std::abs(dest.width() * t.m11()), dh = std::abs(dest.height() * t.m22());

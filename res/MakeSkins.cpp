@@ -343,6 +343,36 @@ int main(int argc, char** argv)
                            u"image/png");
             }
     }
+    {   // Word management: the background with the eight slots of the strip, and its buttons.
+        const std::string folder = out + "/DlgWordManage";
+        CreateOneFolder(PathFromNative(folder));
+        const float ox = 2, oy = 42;   // client point (x, y) shows background pixel (x + 2, y + 42)
+        Bitmap bk(616, 401);
+        {
+            Graphics g(&bk);
+            g.SetSmoothingMode(SmoothingModeAntiAlias);
+            Gradient(g, 616, 401, 0xFFF4F7FB, 0xFFDCE6F3);
+            SolidBrush slot(0xFFFFFFFF);
+            Pen edge(0xFFB8C8DE, 1);
+            for (int i = 0; i < 8; ++i) {
+                const float x = ox + 25 + 72.0f * float(i), y = oy + 10;
+                g.FillRectangle(&slot, RectF(x, y, 64, 150));
+                g.DrawRectangle(&edge, RectF(x + 0.5f, y + 0.5f, 63, 149));
+            }
+            Pen rule(0xFFD0DCEB, 1);
+            g.DrawLine(&rule, ox + 20, oy + 290, ox + 594, oy + 290);
+            Label(g, u"文字:", ox + 130, oy + 319, 16, 0xFF1E3A5F);
+        }
+        ok &= Save(bk, folder, "DlgWordNoteManageBk.bmp", u"image/bmp");
+        const struct { const char* name; const char16_t* text; int w; } buttons[] = {
+            {"BtnPreGroup", u"上一页", 75}, {"BtnNextGroup", u"下一页", 75}, {"BtnWordNoteManage", u"管理", 50},
+            {"BtnWordNoteUse", u"使用", 50}, {"BtnWordNoteDelete", u"删除", 50}};
+        for (const auto& b : buttons)
+            for (int st = 0; st < 3; ++st) {
+                const std::string name = std::string(b.name) + states[st] + ".png";
+                ok &= Save(*Button(b.text, st, b.w), folder, name.c_str(), u"image/png");
+            }
+    }
     {   // Radio and check boxes, the edit fields' clear button.
         ok &= Save(*ChoiceBox(true, true), out, "RatioSelLeft.png", u"image/png");
         ok &= Save(*ChoiceBox(true, false), out, "RatioUnSelLeft.png", u"image/png");

@@ -80,7 +80,8 @@ CWordsToR::CWordsToR(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBas
     caretState_ = kCaretNone;
     selected_ = 0;
     prevBoxRect_ = boxRect_;
-    bitmap_ = MakeBlankBitmap(width, height);
+    // The bitmap is made and the runs rendered into it when it is first wanted.
+    renderPending_ = true;
 }
 
 CWordsToR::~CWordsToR() = default;
@@ -446,6 +447,7 @@ int CWordsToR::RelayoutRunPart(int32_t& columnWidth, int32_t runIndex, POINT& pe
             cell->x += state.delta;
             continue;
         }
+        if (trackMoves_ && !cell->IsBreak()) moves_.push_back(CellMove{cell, runIndex, cell->x, cell->y, cell->lineHeight});
         if (cell->IsBreak()) {
             const int32_t oldNext = cell->x + cell->lineHeight;
             PlaceCell(runIndex, c, c == firstCell, columnWidth, pen, grew);
@@ -532,8 +534,8 @@ int CWordsToR::FitWidthToText(bool& changed)
 void CWordsToR::ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t columnWidth)
 {
     const int32_t columnRight = Saturate(int64_t(x) + columnWidth);
-    FillBitmapRect(x, y, columnRight, BoxHeight(), kBlankPixel);
-    if (columnRight < limit) FillBitmapRect(columnRight, 0, limit, BoxHeight(), kBlankPixel);
+    FillBitmapRect(x - kInkLeft, y, columnRight - kInkLeft, BoxHeight(), kBlankPixel);
+    if (columnRight < limit) FillBitmapRect(columnRight - kInkLeft, 0, limit - kInkLeft, BoxHeight(), kBlankPixel);
 }
 
 int CWordsToR::ShiftBitmapRight(int32_t x, int32_t y, int32_t columnWidth, bool& changed)
@@ -567,7 +569,7 @@ int CWordsToR::ShiftBitmapRight(int32_t x, int32_t y, int32_t columnWidth, bool&
                 std::memcpy(to + size_t(row) * toStride, from + size_t(row) * fromStride, size_t(keep) * 4);
         }
         // The columns right of the edited one move by delta as a block.
-        int32_t first = std::max(state.oldNextColumnX, int32_t(0));
+        int32_t first = std::max(state.oldNextColumnX - kInkLeft, int32_t(0));
         int32_t last = std::min(oldBoxWidth, sourceWidth);   // exclusive
         first = std::max(first, -delta);
         last = std::min(last, targetWidth - delta);
@@ -584,9 +586,9 @@ int CWordsToR::ShiftBitmapRight(int32_t x, int32_t y, int32_t columnWidth, bool&
             FillBitmapRect(std::max(left, movedRight), top, right, BoxHeight(), kBlankPixel);
         };
         const int32_t columnRight = Saturate(int64_t(x) + columnWidth);
-        clearColumns(x, columnRight, y);
+        clearColumns(x - kInkLeft, columnRight - kInkLeft, y);
         const int32_t limit = std::max(oldBoxWidth, newBoxWidth);
-        if (columnRight < limit) clearColumns(columnRight, limit, 0);
+        if (columnRight < limit) clearColumns(columnRight - kInkLeft, limit, 0);
     } else if (fresh) {
         bitmap_ = std::move(fresh);
     }
@@ -611,8 +613,12 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
     edit.columnWidth = columnWidth;
     LayoutState() = IncrementalState{};
     int32_t relayRun = edit.relayRun, relayCell = edit.relayCell;
-    if (relayRun >= 0 && FirstCellFrom(relayRun, relayCell))
+    moves_.clear();
+    if (relayRun >= 0 && FirstCellFrom(relayRun, relayCell)) {
+        trackMoves_ = true;
         RelayoutFrom(columnWidth, relayRun, pen.x, pen.y, relayCell, grew);
+        trackMoves_ = false;
+    }
 
     const IncrementalState& state = LayoutState();
     const int32_t oldBoxWidth = BoxWidth();
@@ -625,6 +631,8 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
             edit.repaintRight = state.oldNextColumnX;
         }
         RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
+    } else if (MoveRelaidPixels(edit, oldBoxWidth) == 0) {
+        edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
     } else {
         // The width is fitted before the old pixels are cleared, so that a bitmap that cannot be
         // had leaves everything as it was; the clearing covers the old width either way.
@@ -633,6 +641,112 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         RenderFrom(edit.firstCell, edit.firstRun);
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
     }
+    return 0;
+}
+
+int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
+{
+    const int32_t w = edit.w0;
+    if (!bitmap_ || HasSelection() || moves_.empty() || w <= 0 || edit.blankAfterPen) return -1;
+    // Every cell involved stands in a column of the same width, and all moved the same way in
+    // reading order: then old and new slots lie on one grid and the moves can be ordered.
+    int direction = 0;
+    for (const CellMove& m : moves_) {
+        const WordCell* c = m.cell;
+        if (c->lineHeight != w || m.oldColumnWidth != w) return -1;
+        const bool still = c->x == m.oldX && c->y == m.oldY;
+        if (still) continue;
+        const int d = (c->x > m.oldX || (c->x == m.oldX && c->y > m.oldY)) ? 1 : -1;
+        if (direction != 0 && d != direction) return -1;
+        direction = d;
+    }
+    std::vector<std::pair<int32_t, int32_t>> added;   // the edit's own cells, laid out in full
+    if (edit.fullFirstRun >= 0) {
+        for (int32_t r = edit.fullFirstRun; r <= edit.fullLastRun && r < int32_t(runs_.size()); ++r) {
+            const WordsRun* run = runs_[size_t(r)];
+            const int32_t from = std::max(r == edit.fullFirstRun ? edit.fullFirstCell : 0, int32_t(0));
+            const int32_t to = std::min(r == edit.fullLastRun ? edit.fullLastCell : INT32_MAX, run->CellCount() - 1);
+            for (int32_t c = from; c <= to; ++c) {
+                if (run->cells[size_t(c)]->lineHeight != w) return -1;
+                added.emplace_back(r, c);
+            }
+        }
+    }
+    // A wider bitmap is had first (the only step that can fail); a box that would get a
+    // narrower one is left to the full repaint.
+    const int32_t newWidth = TextBoxWidth();
+    if (newWidth < oldBoxWidth && RoundUp(newWidth, kWidthStep) != bitmapRect_.right - bitmapRect_.left) return -1;
+    if (FitWidthToText(edit.bitmapRemade) == -2) return -1;
+
+    // Cells that were one block in an old column and moved by the same offset.
+    struct Block {
+        int32_t x, top, bottom, dx, dy;
+    };
+    std::vector<Block> blocks;
+    for (const CellMove& m : moves_) {
+        const WordCell* c = m.cell;
+        const int32_t dx = c->x - m.oldX, dy = c->y - m.oldY;
+        if (dx == 0 && dy == 0) continue;
+        const int32_t bottom = Saturate(int64_t(m.oldY) + Advance(m.runIndex));
+        if (!blocks.empty()) {
+            Block& b = blocks.back();
+            if (b.x == m.oldX && b.bottom == m.oldY && b.dx == dx && b.dy == dy) {
+                b.bottom = bottom;
+                continue;
+            }
+        }
+        blocks.push_back(Block{m.oldX, m.oldY, bottom, dx, dy});
+    }
+    // Forward moves go last block first, backward ones first block first, so that no block is
+    // overwritten before it has moved.
+    if (direction > 0) std::reverse(blocks.begin(), blocks.end());
+    uint32_t* bits = bitmap_->Bits();
+    const size_t stride = size_t(bitmap_->Stride());
+    const int32_t bw = int32_t(bitmap_->GetWidth()), bh = int32_t(bitmap_->GetHeight());
+    for (const Block& b : blocks) {
+        const int32_t left = std::max({b.x - kInkLeft, int32_t(0), -b.dx});
+        const int32_t right = std::min({b.x + w - kInkLeft, bw, bw - b.dx});
+        const int32_t top = std::max({b.top, int32_t(0), -b.dy});
+        const int32_t bottom = std::min({b.bottom, bh, bh - b.dy});
+        if (left >= right || top >= bottom) continue;
+        const size_t bytes = size_t(right - left) * 4;
+        auto row = [&](int32_t y) {
+            std::memmove(bits + size_t(y + b.dy) * stride + size_t(left + b.dx), bits + size_t(y) * stride + size_t(left),
+                         bytes);
+        };
+        if (b.dy > 0) {
+            for (int32_t y = bottom - 1; y >= top; --y) row(y);
+        } else {
+            for (int32_t y = top; y < bottom; ++y) row(y);
+        }
+    }
+
+    // What no cell covers now is blank: below the last slot of each column, and right of the
+    // last column. The edit's own slots are cleared and drawn.
+    // The column of the start point is blank below it unless cells stand there now.
+    int32_t columnX = edit.p0.x, columnBottom = edit.p0.y;
+    auto closeColumn = [&] {
+        FillBitmapRect(columnX - kInkLeft, columnBottom, columnX + w - kInkLeft, BoxHeight(), kBlankPixel);
+    };
+    auto visit = [&](const WordCell* c, int32_t runIndex) {
+        if (c->IsBreak()) return;
+        if (c->x != columnX) {
+            closeColumn();
+            columnX = c->x;
+            columnBottom = 0;
+        }
+        columnBottom = std::max(columnBottom, Saturate(int64_t(c->y) + Advance(runIndex)));
+    };
+    for (const auto& [r, c] : added) {
+        const WordCell* cell = CellAt(r, c);
+        visit(cell, r);
+        if (!cell->IsBreak())
+            FillBitmapRect(cell->x - kInkLeft, cell->y, cell->x + w - kInkLeft, cell->y + Advance(r), kBlankPixel);
+    }
+    for (const CellMove& m : moves_) visit(m.cell, m.runIndex);
+    closeColumn();
+    FillBitmapRect(columnX + w - kInkLeft, 0, std::max(oldBoxWidth, BoxWidth()), BoxHeight(), kBlankPixel);
+    if (!added.empty()) RenderRunRange(added.front().first, added.front().second, added.back().first, added.back().second);
     return 0;
 }
 

@@ -25,6 +25,9 @@ public:
     static constexpr int32_t kHeightStep = 400;   // when the bottom edge is dragged
     static constexpr int32_t kNewBitmapHeight = 600;
     static constexpr int32_t kNewBoxHeight = 200;
+    // Characters are drawn at sub-pixel positions, so a character's ink may reach one pixel
+    // left of its slot: the bitmap is cleared and moved in column bands that far to the left.
+    static constexpr int32_t kInkLeft = 1;
 
     // A new box for typing at a press point (sheet coordinates): the caret stands exactly at the
     // point. It shows the overlay over itself and makes no run; the text layer adds one.
@@ -151,8 +154,23 @@ public:
     // then takes its edit back).
     int RelayoutForEdit(LocalEdit& edit);
     void FinishEdit(const LocalEdit& edit, bool recreateCaret);
+    // When an edit inside the text only moved the cells after it along a grid of equal columns,
+    // their rendered pixels are moved instead of drawn again, and only the edit's own cells are
+    // drawn: 0, or -1 when that does not apply (nothing changed, the caller renders).
+    int MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth);
 
 protected:
+    // Where the cells laid out again by the incremental pass stood before it (while an edit
+    // tracks them).
+    struct CellMove {
+        WordCell* cell;
+        int32_t runIndex;
+        int32_t oldX, oldY;
+        uint16_t oldColumnWidth;
+    };
+    std::vector<CellMove> moves_;
+    bool trackMoves_ = false;
+
     int32_t TextRight() const { return BoxWidth() - kMarginRight; }
     int32_t TextBottom() const { return BoxHeight() - kMarginBottom; }
     bool InTextArea(POINT p) const;

@@ -1,6 +1,7 @@
 #include "glyphs/ui/DlgFontEdit.h"
 
 #include "common/Utilities.h"
+#include "glyphs/ui/CharacterWidth.h"
 #include "platform/Text.h"
 
 namespace {
@@ -20,7 +21,6 @@ RECT UnitsToPixels(const RECT& r)
                 DialogUnitsToPixelsY(r.bottom)};
 }
 
-WString Image(const char16_t* prefix, const char16_t* state) { return WString(kFolder) + prefix + state + u".png"; }
 
 }   // namespace
 
@@ -102,8 +102,8 @@ bool CDlgFontEdit::OnInitDialog()
         {&straightLine_, kStraightLine, u"BtnRatioDrawLine", {515, 220, 588, 245}, false},
     };
     auto makeRadio = [&](const RadioSpec& s) {
-        s.radio->LoadImages(kRadioButtonType, exe, Image(s.prefix, u"Norm"), Image(s.prefix, u"Down"),
-                            Image(s.prefix, u"Hover"));
+        s.radio->LoadImages(kRadioButtonType, exe, SkinImagePath(kFolder, s.prefix, u"Norm"), SkinImagePath(kFolder, s.prefix, u"Down"),
+                            SkinImagePath(kFolder, s.prefix, u"Hover"));
         s.radio->Create(bk, this, kRadioButtonType, s.on, s.rect, kSrcX, kSrcY);
         s.radio->SetId(s.id);
     };
@@ -114,14 +114,14 @@ bool CDlgFontEdit::OnInitDialog()
         b.SetId(id);
     };
     for (const RadioSpec& s : firstRadios) makeRadio(s);
-    makeButton(editWord_, kEditWord, Image(u"BtnEditWord", u"Norm"), Image(u"BtnEditWord", u"Down"),
-               Image(u"BtnEditWord", u"Hover"), RECT{362, 100, 462, 125});
+    makeButton(editWord_, kEditWord, SkinImagePath(kFolder, u"BtnEditWord", u"Norm"), SkinImagePath(kFolder, u"BtnEditWord", u"Down"),
+               SkinImagePath(kFolder, u"BtnEditWord", u"Hover"), RECT{362, 100, 462, 125});
     for (const RadioSpec& s : radios) makeRadio(s);
     penLabel_.Create(bk, this, RECT{465, 285, 505, 310}, kSrcX, kSrcY);
-    makeButton(loadPicture_, kLoadPicture, Image(u"BtnLoadPic", u"Norm"), Image(u"BtnLoadPic", u"Down"),
-               Image(u"BtnLoadPic", u"Hover"), RECT{100, 360, 195, 385});
-    makeButton(saveUse_, kSaveUse, Image(u"BtnSaveUse", u"Norm"), Image(u"BtnSaveUse", u"Down"),
-               Image(u"BtnSaveUse", u"Hover"), RECT{225, 360, 350, 385});
+    makeButton(loadPicture_, kLoadPicture, SkinImagePath(kFolder, u"BtnLoadPic", u"Norm"), SkinImagePath(kFolder, u"BtnLoadPic", u"Down"),
+               SkinImagePath(kFolder, u"BtnLoadPic", u"Hover"), RECT{100, 360, 195, 385});
+    makeButton(saveUse_, kSaveUse, SkinImagePath(kFolder, u"BtnSaveUse", u"Norm"), SkinImagePath(kFolder, u"BtnSaveUse", u"Down"),
+               SkinImagePath(kFolder, u"BtnSaveUse", u"Hover"), RECT{225, 360, 350, 385});
     makeButton(ok_, kOk, u"\\res\\BtnOnOkNorm.png", u"\\res\\BtnOnOkDown.png", u"\\res\\BtnOnOkHover.png",
                RECT{365, 360, 415, 385});
     makeButton(cancel_, kCancel, u"\\res\\BtnOnCancelNorm.png", u"\\res\\BtnOnCancelDown.png",
@@ -249,8 +249,7 @@ void CDlgFontEdit::OnEditWord()
         return;
     }
     code_ = code;
-    const std::string ansi = WideToAnsi(WString(1, code));
-    halfFlag_ = ansi.size() == 2 && IsDBCSLeadByte(uint8_t(ansi[0])) ? 0 : 1;
+    halfFlag_ = HalfWidthFlag(code);
     if (canvas_) {
         if (GetCapture()) ReleaseCapture();
         canvas_->BeginGlyph(halfFlag_, sizeMode_, code_);

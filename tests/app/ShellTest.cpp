@@ -204,9 +204,10 @@ TEST_F(ShellTest, LookIsRememberedAndToolbarsToggle)
 
 TEST_F(ShellTest, UnhandledCommandsAreDisabledAndGlyphDialogsWait)
 {
-    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO, cmd::ManageGlyphs})
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
-    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::EditGlyphs, cmd::ImportGlyphFiles, cmd::ToolText,
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::EditGlyphs, cmd::ManageGlyphs, cmd::ImportGlyphFiles,
+                    cmd::ToolText,
                     cmd::ZoomIn, cmd::ShowOutputPane})
         EXPECT_TRUE(frame->QueryCommand(id).Enabled()) << id;
 }
@@ -339,6 +340,11 @@ TEST_F(ShellTest, AboutBoxAndOutputPane)
     });
     Command(ID_APP_ABOUT);
     EXPECT_EQ(caption, u"关于 Quorlen");
+    Command(cmd::EditGlyphs);   // opened, and closed at once: the slider's images are not here
+    ASSERT_FALSE(ui_script::MessageBoxes().empty());
+    EXPECT_EQ(ui_script::MessageBoxes().back().text, u"获取资源失败！");
+    Command(cmd::ManageGlyphs);
+    EXPECT_EQ(caption, u"文字管理");
 
     Command(cmd::ShowOutputPane);
     COutputWnd* pane = frame->OutputPane();

@@ -231,3 +231,40 @@ TEST(MemWordTest, DeletingThroughTheBaseClassRunsTheDerivedDestructor)
 
 }   // namespace
 }   // namespace glyph_test
+
+namespace glyph_test {
+namespace {
+
+// Every pixel of glyph cells drawn onto a text box's premultiplied bitmap, of every kind, at sizes
+// below and above the glyph's own and in opaque and translucent colours, twice each (the second
+// draw reuses what the first kept). The hash was taken from the drawings as the program made them
+// when the cache kept straight colours; the cells must look exactly the same.
+TEST(MemWordTest, CellsLookExactlyAsTheyAlwaysHave)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (int32_t type : {kGlyphTypeBits, kGlyphTypeFittedBits, 4, 9}) {
+        auto version = MakeVersion(type, 0xFF000000);
+        for (ARGB colour : {0xFF000000u, 0xFFD02020u, 0x8020A0FFu}) {
+            gdip::Bitmap target(200, 160, gdip::PixelFormat32bppPARGB);
+            {
+                gdip::Graphics g(&target);
+                g.Clear(0xFFFFFFFF);
+                int32_t x = 1;
+                for (const auto& [w, h] : {std::pair{16, 16}, {24, 32}, {40, 40}, {40, 100}, {70, 140}}) {
+                    for (int pass = 0; pass < 2; ++pass) version->Draw(colour, x, 3 + pass * 7, x + w, 3 + pass * 7 + h, g);
+                    x += w / 2 + 3;
+                }
+            }
+            const uint32_t* bits = target.Bits();
+            for (int32_t y = 0; y < 160; ++y)
+                for (int32_t x = 0; x < 200; ++x) {
+                    hash ^= bits[size_t(y) * size_t(target.Stride()) + size_t(x)];
+                    hash *= 1099511628211ull;
+                }
+        }
+    }
+    EXPECT_EQ(hash, 14121787237309045719ull);
+}
+
+}   // namespace
+}   // namespace glyph_test

@@ -100,9 +100,10 @@ public:
     void LogicalToDeviceRect(RECT&) const override {}
     void InvalidateView(const RECT&, bool) override {}
     DC* FrameBufferDC() override { return nullptr; }
-    RECT BackBufferRect() const override { return RECT{0, 0, 2400, 1600}; }
+    RECT BackBufferRect() const override { return back; }
 
     WordsFormat format;
+    RECT back{0, 0, 2400, 1600};   // what the view shows
     SelectionOverlay* overlay = nullptr;
 };
 
@@ -121,22 +122,30 @@ std::string CodeName(int32_t code)
 
 // The bitmap a fresh render of the box's cells gives, with the highlight the overlay shows over
 // the selected cells: the first pixel where the box's own bitmap differs, or empty.
-std::string CompareWithFreshRender(CWordsBase& box)
+std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
 {
+    // Drawing the box renders whatever it left out of date.
+    gdip::Bitmap scratch(1, 1, gdip::PixelFormat32bppPARGB);
+    {
+        gdip::Graphics graphics(&scratch);
+        box.DrawBitmap(graphics, box.BoxRect().left, box.BoxRect().top);
+    }
     gdip::Bitmap* bitmap = box.Bitmap();
     if (!bitmap) return box.Runs().empty() ? std::string() : "the box has runs but no bitmap";
     const int32_t width = std::min(box.BitmapRect().right - box.BitmapRect().left, int32_t(bitmap->GetWidth()));
     const int32_t height = std::min(box.BitmapRect().bottom - box.BitmapRect().top, int32_t(bitmap->GetHeight()));
+    static_assert(kBlankPixel == 0, "a new bitmap is blank");
     gdip::Bitmap fresh(width, height, gdip::PixelFormat32bppPARGB);
-    for (int32_t y = 0; y < height; ++y) std::fill_n(fresh.Bits() + size_t(y) * size_t(fresh.Stride()), width, kBlankPixel);
+    uint32_t* const freshBits = fresh.Bits();
+    const size_t freshStride = size_t(fresh.Stride());
     auto fill = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
         left = std::max(left, int32_t(0));
         top = std::max(top, int32_t(0));
         right = std::min(right, width);
         bottom = std::min(bottom, height);
         for (int32_t y = top; y < bottom; ++y)
-            std::fill(fresh.Bits() + size_t(y) * size_t(fresh.Stride()) + left,
-                      fresh.Bits() + size_t(y) * size_t(fresh.Stride()) + std::max(left, right), colour);
+            std::fill(freshBits + size_t(y) * freshStride + left, freshBits + size_t(y) * freshStride + std::max(left, right),
+                      colour);
     };
     bool anySelected = false;
     for (const WordsRun* run : box.Runs())
@@ -150,12 +159,18 @@ std::string CompareWithFreshRender(CWordsBase& box)
         const gdip::SolidBrush selection(kSelectionColour);
         for (const WordsRun* run : box.Runs())
             for (const WordCell* cell : run->cells)
-                if (!cell->IsBreak() && (cell->flags & kCellHighlighted))
-                    g.FillRectangle(&selection, cell->x, cell->y, cell->width + run->Format().spacing, cell->lineHeight);
+                if (!cell->IsBreak() && (cell->flags & kCellHighlighted)) {
+                    const RECT r = kind.highlightRect ? kind.highlightRect(*run, *cell)
+                                                      : RECT{cell->x, cell->y, cell->x + cell->width + run->Format().spacing,
+                                                             cell->y + cell->lineHeight};
+                    g.FillRectangle(&selection, r.left, r.top, r.right - r.left, r.bottom - r.top);
+                }
     }
+    const uint32_t* const haveBits = bitmap->Bits();
+    const size_t haveStride = size_t(bitmap->Stride());
     for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* have = bitmap->Bits() + size_t(y) * size_t(bitmap->Stride());
-        const uint32_t* want = fresh.Bits() + size_t(y) * size_t(fresh.Stride());
+        const uint32_t* have = haveBits + size_t(y) * haveStride;
+        const uint32_t* want = freshBits + size_t(y) * freshStride;
         if (std::memcmp(have, want, size_t(width) * 4) == 0) continue;
         for (int32_t x = 0; x < width; ++x) {
             if (have[x] == want[x]) continue;
@@ -190,7 +205,7 @@ public:
     {
         for (int i = 0; i < steps; ++i) {
             Step();
-            std::string fault = CompareWithFreshRender(*box_);
+            std::string fault = CompareWithFreshRender(*box_, kind_);
             // Once an edit has fitted a dragged box to its text, it follows the rule again.
             if (dragged_ && kind_.checkExtent(*box_, false).empty()) dragged_ = false;
             if (fault.empty()) fault = kind_.checkExtent(*box_, dragged_);
@@ -252,6 +267,14 @@ private:
 
     void Step()
     {
+        // The view shows all of the box, or only a band of it (edits render only what is shown).
+        if (Next(2) == 0) {
+            host_.back = RECT{0, 0, 2400, 1600};
+        } else {
+            const int32_t top = box_->BoxRect().top + Next(std::max(box_->BoxHeight(), 1)) - 20;
+            host_.back = RECT{0, top, 2400, top + 30 + Next(200)};
+            Log("(the view shows sheet rows " + std::to_string(host_.back.top) + " to " + std::to_string(host_.back.bottom) + ")");
+        }
         const int roll = Next(100);
         if (roll < 30) {
             const auto codes = RandomCodes();
@@ -328,7 +351,7 @@ TEST_P(BoxPropertyTest, EditsLeaveTheBitmapAsAFreshRenderWould)
 #ifdef NDEBUG
     const int fallback = 200;
 #else
-    const int fallback = 30;
+    const int fallback = 12;   // the sanitizer build runs some twenty times slower
 #endif
     const int sequences = EnvCount("QUORLEN_BOX_SEQUENCES", fallback);
     const int steps = EnvCount("QUORLEN_BOX_STEPS", 300);

@@ -305,6 +305,74 @@ TEST_F(WordsToRTest, InsertingIntoAFullColumn)
     }
 }
 
+// Whatever an edit moved, rendered again, or left alone, the bitmap ends as a fresh rendering
+// of the text would be.
+void ExpectPixelsAsRenderedAfresh(CWordsToR& box)
+{
+    gdip::Bitmap* bitmap = box.Bitmap();
+    ASSERT_NE(bitmap, nullptr);
+    const size_t words = size_t(bitmap->Stride()) * bitmap->GetHeight();
+    const std::vector<uint32_t> edited(bitmap->Bits(), bitmap->Bits() + words);
+    std::fill(bitmap->Bits(), bitmap->Bits() + words, kBlankPixel);
+    box.RenderFrom(0, 0);
+    size_t differing = 0;
+    for (size_t i = 0; i < words; ++i) differing += edited[i] != bitmap->Bits()[i];
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(WordsToRTest, EditsInsideTheTextLeaveTheBitmapAsAFreshRendering)
+{
+    struct Case {
+        const char* name;
+        Script script;
+    };
+    const Case cases[] = {
+        {"characters typed at the start of a long paragraph",
+         [](T&, CWordsToR& b) {
+             Type(b, std::u16string(70, u'\u5b57'));
+             Click(b, 12, 10);
+             TypeEach(b, u"xyz");
+         }},
+        {"characters deleted at the start of a long paragraph",
+         [](T&, CWordsToR& b) {
+             Type(b, std::u16string(70, u'\u5b57') + u"abc");
+             Click(b, 12, 40);
+             b.Backspace();
+             b.DeleteForward();
+             b.DeleteForward();
+         }},
+        {"a return typed inside",
+         [](T&, CWordsToR& b) {
+             Type(b, std::u16string(45, u'm'));
+             Click(b, 12, 130);
+             Type(b, u"\r");
+         }},
+        {"a wider format begun inside", [](T&, CWordsToR& b) {
+             Type(b, std::u16string(30, u'w') + u"\rxy");
+             Click(b, 12, 70);
+             TypeIn(b, Vertical(40), u"k");
+         }},
+        {"a break pushed into the next column",
+         [](T&, CWordsToR& b) {
+             Type(b, std::u16string(37, u'a') + u"\rc");
+             Click(b, 12, 10);
+             Type(b, u"x");
+         }},
+        {"a selection deleted", [](T& t, CWordsToR& b) {
+             Type(b, std::u16string(50, u'q') + u"\rrs");
+             Click(b, 12, 40);
+             t.Drag(b, 45, 100);
+             b.DeleteSelection();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto box = NewBox();
+        c.script(*this, *box);
+        ExpectPixelsAsRenderedAfresh(*box);
+    }
+}
+
 TEST_F(WordsToRTest, WiderFormatBegunMidColumnSplitsTheRunInThree)
 {
     auto box = NewBox();

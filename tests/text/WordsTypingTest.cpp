@@ -240,6 +240,44 @@ TEST_F(WordsTypingTest, TypingRendersOnlyTheEditedLineAndMovesThePixelsBelow)
     EXPECT_EQ(host.caretHeights[0], 24);
 }
 
+// A key at the start of a long paragraph draws at once only the lines the view shows; the rest
+// are drawn when the box is first drawn.
+TEST_F(WordsTypingTest, AnEditRendersOnlyTheLinesInViewAndTheRestWhenDrawn)
+{
+    WordsFormat f = Format();
+    f.flags = kFormatUseGlyphs;
+    glyphs.glyphs = u"ax";
+    auto box = NewBox(f);   // its top at sheet row 42
+    for (int i = 0; i < 780; i += 60) Type(*box, std::u16string(60, u'a'));   // 64 a line: 13 lines
+    ASSERT_EQ(box->Runs()[0]->cells[779]->y, 8 + 12 * 20);
+    host.back = RECT{0, 0, 2400, 42 + 68};   // the view shows box rows 0 to 67: three lines
+    box->PlaceCaretAt(11, 10, false);
+    glyphs.drawn.clear();
+    Type(*box, u"x");
+    EXPECT_EQ(glyphs.drawn.size(), 3u * 64u);
+    for (const auto& d : glyphs.drawn) ASSERT_LT(d.rect.top, 68);
+    EXPECT_EQ(Pixel(*box, 160, 250), kBlankPixel);   // the 13th cell of the last line is not drawn yet
+
+    // Drawing the box (or copying it for a screenshot) renders the rest.
+    auto frame = std::make_unique<gdip::Bitmap>(1, 1, gdip::PixelFormat32bppPARGB);
+    {
+        gdip::Graphics graphics(frame.get());
+        box->DrawBitmap(graphics, 0, 0);
+    }
+    EXPECT_EQ(glyphs.drawn.size(), 781u);
+    EXPECT_EQ(Pixel(*box, 160, 250), glyphs.ink);
+    EXPECT_EQ(Pixel(*box, 12, 10), glyphs.ink);
+
+    // So does a drag, whose overlay keeps a copy of the whole bitmap; a press alone does not.
+    box->PlaceCaretAt(23, 10, false);
+    Type(*box, u"x");
+    glyphs.drawn.clear();
+    box->PlaceCaretAt(11, 10, false);
+    EXPECT_TRUE(glyphs.drawn.empty());
+    EXPECT_EQ(box->ExtendSelectionTo(&overlay, 200, 30), 0);
+    EXPECT_EQ(glyphs.drawn.size(), 782u - 3u * 64u);
+}
+
 TEST_F(WordsTypingTest, ARunStartingWithABreakRaisesTheLineItEnds)
 {
     auto box = NewBox();

@@ -145,7 +145,7 @@ TEST_F(Canvas, GoldenPixelsOfPenStrokes)
     for (int32_t size : {1, 2}) {
         Pen(size, 0);
         Stroke({{10, 10}, {14, 10}});
-        EXPECT_EQ(Ink().size(), size == 1 ? 2u : 2u);
+        EXPECT_EQ(Ink().size(), 2u);
         canvas->SendMessage(WM_MOUSEMOVE, 0, At(100, 100));
         EXPECT_EQ(canvas->PreviewPoint().x, -1);
     }

@@ -36,17 +36,6 @@ protected:
         ui_script::SetModalHandler(nullptr);
         return result;
     }
-    static void Click(Window& w, int32_t x, int32_t y)
-    {
-        w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        Window* target = Window::GetCapture() ? Window::GetCapture() : &w;
-        POINT p{x, y};
-        if (target != &w) {
-            w.ClientToScreen(p);
-            target->ScreenToClient(p);
-        }
-        target->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-    }
     // Enters a text in the edit field and presses the edit button.
     static void EditWord(CDlgFontEdit& e, const WString& text)
     {

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "platform/Window.h"
 #include "tests/support/TestSupport.h"
 
 namespace glyph_ui_test {
@@ -53,6 +54,20 @@ inline void WriteTwoColourPicture(const WString& path, int32_t w, int32_t h)
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) bmp.SetPixel(x, y, y < h / 2 ? 0xFFE00000 : 0xFF0000E0);
     ASSERT_TRUE(SaveImage(bmp, path, u"image/png"));
+}
+
+// A click of a window at a client point: the press, then the release where the mouse capture
+// sends it.
+inline void Click(Window& w, int32_t x, int32_t y)
+{
+    w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    Window* target = Window::GetCapture() ? Window::GetCapture() : &w;
+    POINT p{x, y};
+    if (target != &w) {
+        w.ClientToScreen(p);
+        target->ScreenToClient(p);
+    }
+    target->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
 }
 
 inline bool LastBoxSaid(const char16_t* text)

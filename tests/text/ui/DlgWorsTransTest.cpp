@@ -3,6 +3,8 @@
 // placement and the background it keeps of the sheet.
 #include <gtest/gtest.h>
 
+#include "platform/Clipboard.h"
+
 #include "platform/Dialogs.h"
 #include "tests/text/ui/LayerFixture.h"
 
@@ -295,6 +297,7 @@ TEST_F(DlgWorsTransTest, ContextMenuOffersCutCopyPaste)
 {
     BoxWith(u"abc");
     ui_script::Reset();
+    ASSERT_TRUE(PutClipboardPlainText("Z"));
     ui_script::QueuePopupChoice(ID_EDIT_PASTE);
     Window::PumpMessage(MSG{&h.Overlay(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 10)});
     ASSERT_EQ(ui_script::PopupMenus().size(), 1u);
@@ -306,7 +309,8 @@ TEST_F(DlgWorsTransTest, ContextMenuOffersCutCopyPaste)
     EXPECT_EQ(menu.screenPoint.x, screen.x);
     EXPECT_EQ(menu.screenPoint.y, screen.y);
     for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) EXPECT_TRUE(h.Overlay().QueryCommand(id).Enabled());
-    EXPECT_EQ(TextOf(*h.Box()), u"abc");
+    // The chosen paste went in at the caret.
+    EXPECT_EQ(TextOf(*h.Box()), u"abcZ");
 }
 
 TEST_F(DlgWorsTransTest, BackgroundIsFilledInAsTheBackBufferGrows)
