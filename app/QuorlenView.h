@@ -61,6 +61,8 @@ public:
     void OnActivateView(bool activate, View* activated, View* deactivated) override;
     void OnDraw(DC*) override {}
     bool PreTranslateMessage(MSG* msg) override;
+    // A new size may move the scroll position (the bars keep it in their new range).
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override;
 
     // ---- Mode commands
     void OnToolText();
