@@ -89,7 +89,6 @@ int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
 {
     ComposePending = 1;
     LayerRebuildPending = rebuildLayer;
-    composePartOnly_ = false;
     Invalidate(false);
     return 0;
 }
@@ -97,15 +96,14 @@ int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
 int CQuorlenView::RequestComposeOf(const RECT& sheetRect)
 {
     // A composition already pending that was not asked for in parts stays whole.
-    if (!ComposePending) {
+    if (ComposePending == 0) {
         composePart_ = sheetRect;
-        composePartOnly_ = true;
-    } else if (composePartOnly_) {
+        ComposePending = kComposeParts;
+    } else if (ComposePending == kComposeParts) {
         RECT joined;
         UnionRect(joined, composePart_, sheetRect);
         composePart_ = joined;
     }
-    ComposePending = 1;
     return 0;
 }
 
@@ -522,9 +520,8 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
     // 3. A composition asked for only in parts composes those parts, when nothing but text
     // boxes draws on the frame now (no rubber band of any mode) and both buffers stay as they are.
     const bool compose = ComposePending != 0;
+    bool partOnly = ComposePending == kComposeParts && CurrentToolMode == ToolText && !textLayer_.BandActive();
     ComposePending = 0;
-    bool partOnly = compose && composePartOnly_ && CurrentToolMode == ToolText && !textLayer_.BandActive();
-    composePartOnly_ = false;
     // 4.
     RECT visible = VisibleSheetRect();
     // 5.

@@ -171,8 +171,7 @@ private:
     CSheetDatabase database_;
     GdiBitmap layerBitmap_;
     GdiBitmap frameBitmap_;
-    // The part of the frame that the pending composition needs, while only parts were asked
-    // for since the last paint.
+    // The part of the frame that the pending composition needs while ComposePending holds
+    // kComposeParts.
     RECT composePart_{};
-    bool composePartOnly_ = false;
 };
