@@ -518,9 +518,11 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
     if (!dc) return 0;
     OnPrepareDC(dc);
     // 3. A composition asked for only in parts composes those parts, when nothing but text
-    // boxes draws on the frame now (no rubber band of any mode) and both buffers stay as they are.
+    // boxes draws on the frame now (no rubber band of any mode), the boxes drawn stay the same
+    // ones (a stale list may bring boxes the frame does not show yet) and both buffers stay.
     const bool compose = ComposePending != 0;
-    bool partOnly = ComposePending == kComposeParts && CurrentToolMode == ToolText && !textLayer_.BandActive();
+    bool partOnly = ComposePending == kComposeParts && CurrentToolMode == ToolText && !textLayer_.BandActive() &&
+                    !TextListStale;
     ComposePending = 0;
     // 4.
     RECT visible = VisibleSheetRect();
