@@ -43,6 +43,11 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Command(cmd::CaptureByCoordinates, &CQuorlenView::OnCaptureByCoordinates),
         M::Command(cmd::ScreenshotSettings, &CQuorlenView::OnScreenshotSettings),
         M::Command(cmd::SaveScreenshot, &CQuorlenView::OnSaveScreenshot),
+        M::Update(cmd::InsertPicture, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::RotatePicture, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::CaptureByCoordinates, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::ScreenshotSettings, &CQuorlenView::OnUpdateNotYetBuilt),
+        M::Update(cmd::SaveScreenshot, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Command(ID_FILE_SAVE, &CQuorlenView::OnSaveCommand),
         M::Command(ID_FILE_SAVE_AS, &CQuorlenView::OnSaveAsCommand),
         M::Command(ID_EDIT_COPY, &CQuorlenView::OnEditCopy),
@@ -89,7 +94,23 @@ int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
 {
     ComposePending = 1;
     LayerRebuildPending = rebuildLayer;
+    composePartOnly_ = false;
     Invalidate(false);
+    return 0;
+}
+
+int CQuorlenView::RequestComposeOf(const RECT& sheetRect)
+{
+    // A composition already pending that was not asked for in parts stays whole.
+    if (!ComposePending) {
+        composePart_ = sheetRect;
+        composePartOnly_ = true;
+    } else if (composePartOnly_) {
+        RECT joined;
+        UnionRect(joined, composePart_, sheetRect);
+        composePart_ = joined;
+    }
+    ComposePending = 1;
     return 0;
 }
 
@@ -199,6 +220,8 @@ void CQuorlenView::OnRotatePicture() { pictureLayer_.RotateSelected(this); }
 void CQuorlenView::OnCaptureByCoordinates() { screenshot_.CaptureByCoordinates(this); }
 void CQuorlenView::OnScreenshotSettings() { screenshot_.EditSettings(this); }
 void CQuorlenView::OnSaveScreenshot() {}
+// Pictures and screenshots do nothing yet: their commands stay disabled until they do.
+void CQuorlenView::OnUpdateNotYetBuilt(CmdUI* ui) { ui->Enable(false); }
 
 void CQuorlenView::OnEditCopy()
 {
@@ -409,6 +432,9 @@ void CQuorlenView::OnInitialUpdate()
     defaultFormat_ = BuildDefaultTextFormat(dc);
     textLayer_.CreateOverlay(this);
     textLayer_.SetFormat(defaultFormat_);
+    // A new sheet has shown no point yet: the last sheet's one does not stay.
+    if (MDIFrameWnd* frame = WinApp::Instance() ? WinApp::Instance()->GetMainWnd() : nullptr)
+        if (StatusBar* status = frame->GetStatusBar()) status->SetPaneText(4, kNoCoordinates);
     pictureLayer_.Init(this);
     drawLayer_.OwnerView = this;
     if (SheetFolder.empty()) {
@@ -468,6 +494,22 @@ void CQuorlenView::ComposeFrameBuffer(DC*)
     textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
 }
 
+bool CQuorlenView::ComposeFramePart(const RECT& part)
+{
+    // The layer buffer under the part, then the boxes, drawn only inside it: the same pixels a
+    // whole composition gives there, and the rest of the frame is still what it was.
+    const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
+    if (frameBitmap_.IsNull() || layerBitmap_.IsNull() || frameBitmap_.Width() != w || frameBitmap_.Height() != h ||
+        layerBitmap_.Width() != w || layerBitmap_.Height() != h)
+        return false;
+    RECT r;
+    if (!IntersectRect(r, part, BackBufferRect)) return true;   // nothing of it is held
+    const int32_t x = r.left - BackBufferRect.left, y = r.top - BackBufferRect.top;
+    FrameBuffer.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
+    textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect, &r);
+    return true;
+}
+
 LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
 {
     // 1. After a zoom step, the first paints check that the scroll sizes match the zoom.
@@ -479,6 +521,7 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
             if (std::abs(r - ZoomPercent()) > 5) {
                 SetSheetSize(SheetExtent.Width(), SheetExtent.Height());
                 UpdateBars();
+                FollowEditedBox();
             }
         }
     }
@@ -486,9 +529,12 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
     DC* dc = CurrentPaintDC();
     if (!dc) return 0;
     OnPrepareDC(dc);
-    // 3.
+    // 3. A composition asked for only in parts composes those parts, when nothing but text
+    // boxes draws on the frame now (no rubber band of any mode) and both buffers stay as they are.
     const bool compose = ComposePending != 0;
     ComposePending = 0;
+    bool partOnly = compose && composePartOnly_ && CurrentToolMode == ToolText && !textLayer_.BandActive();
+    composePartOnly_ = false;
     // 4.
     RECT visible = VisibleSheetRect();
     // 5.
@@ -502,10 +548,11 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
         build = true;
     }
     if (build) {
+        if (LayerRebuildPending) partOnly = false;
         // 6.
         if (LayerRebuildPending) RebuildLayerBuffer(dc);
         // 7.
-        ComposeFrameBuffer(dc);
+        if (!partOnly || !ComposeFramePart(composePart_)) ComposeFrameBuffer(dc);
         // 8.
         switch (CurrentToolMode) {
         case ToolPictures: pictureLayer_.DrawRubberBand(this); break;
@@ -520,24 +567,41 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
     // 9.
     LayerRebuildPending = 0;
     // 10.
+    PaintFrameToClient(dc, visible);
+    // 11.
+    if (CurrentToolMode == ToolScreenshot && screenshot_.HasSelection()) screenshot_.Paint(this, dc);
+    return 0;
+}
+
+void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
+{
     POINT p{0, 0};
     CZoomView::DeviceToLogicalPoint(p);
     const int32_t w = visible.Width(), h = visible.Height();
     const int32_t sx = visible.left - BackBufferRect.left, sy = visible.top - BackBufferRect.top;
+    const SIZE dev = TotalDeviceSize(), log = TotalLogicalSize();
     if (frameBitmap_.IsNull()) {
         dc->FillSolidRect(RECT{p.x, p.y, p.x + w, p.y + h}, BackgroundColour);
-    } else if (ZoomPercent() == 100) {
+    } else if (ZoomPercent() == 100 || dev.cx <= 0 || dev.cy <= 0) {
         dc->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
     } else {
+        // At a zoom the client's edges fall between sheet pixels, and the rounded visible rect
+        // would leave a column or row of the client unpainted (showing what an earlier zoom left
+        // there). The client's exact sheet rectangle is drawn instead, which the mapping turns
+        // into the whole client.
+        const RECT client = GetClientRect();
+        const POINT pos = GetDeviceScrollPosition();
+        const double kx = double(log.cx) / double(dev.cx), ky = double(log.cy) / double(dev.cy);
+        const double lx = double(pos.x) * kx, ly = double(pos.y) * ky;
+        const double lw = double(client.right) * kx, lh = double(client.bottom) * ky;
+        const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
+        const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
         FrameBuffer.Flush();
         gdip::Graphics g(dc);
         g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
-        g.DrawBitmap(frameBitmap_, gdip::RectF(float(p.x), float(p.y), float(w), float(h)), float(sx), float(sy),
-                     float(w), float(h));
+        g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
+                     float(lw), float(lh));
     }
-    // 11.
-    if (CurrentToolMode == ToolScreenshot && screenshot_.HasSelection()) screenshot_.Paint(this, dc);
-    return 0;
 }
 
 RECT CQuorlenView::VisibleSheetRect()
@@ -556,7 +620,9 @@ bool CQuorlenView::HasUnsavedChanges() const
 
 void CQuorlenView::AfterZoomChange(int result)
 {
-    if (result == 0 && CurrentToolMode == ToolText) textLayer_.SetZoom(ZoomPercent());
+    if (result != 0) return;
+    if (CurrentToolMode == ToolText) textLayer_.SetZoom(ZoomPercent());
+    FollowEditedBox();
 }
 
 void CQuorlenView::OnZoomOut() { AfterZoomChange(ZoomStepOut()); }

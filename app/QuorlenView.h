@@ -29,6 +29,7 @@ public:
     // ---- CSheetView
     Window* ViewWindow() override { return this; }
     int RequestRedraw(uint8_t rebuildLayer) override;
+    int RequestComposeOf(const RECT& sheetRect) override;
     int RedrawBuffers(uint8_t rebuildLayer) override;
     int ShowZoomedCaret(int32_t height, int32_t x, int32_t y) override;
     int LeaveToolMode() override;
@@ -131,6 +132,7 @@ protected:
     void OnCaptureByCoordinates();
     void OnScreenshotSettings();
     void OnSaveScreenshot();
+    void OnUpdateNotYetBuilt(CmdUI* ui);
     void OnSaveCommand();
     void OnSaveAsCommand();
     void OnEditCopy();
@@ -140,6 +142,11 @@ protected:
     // Paint steps 6 and 7: the layer buffer, then the frame buffer.
     void RebuildLayerBuffer(DC* reference);
     void ComposeFrameBuffer(DC* reference);
+    // Step 7 for a part of the back buffer (sheet coordinates) when only that part changed;
+    // false when the frame cannot be composed in part (it must then be composed whole).
+    bool ComposeFramePart(const RECT& part);
+    // Paint step 10: the visible part of the frame buffer onto the whole client, scaled by the zoom.
+    void PaintFrameToClient(DC* dc, const RECT& visible);
     // After a zoom change: the text layer follows in text mode.
     void AfterZoomChange(int result);
     // Writes the whole file set as folder + base + ".xml" and folder + base + "/": 0, or -1.
@@ -163,7 +170,10 @@ protected:
     void KeptRangeOfAxis(int bar, int32_t& keptLo, int32_t& keptHi) const;
     LRESULT ShrinkBackScroll(int bar, UINT code, int thumbPos);
     LRESULT BaseWheel(WPARAM w, LPARAM l);
+    LRESULT WheelScroll(WPARAM w, LPARAM l);
     void AfterShrinkBack();
+    // Puts the edit overlay back over its box after the sheet moved on the screen.
+    void FollowEditedBox();
 
 private:
     WordsFormat defaultFormat_;
@@ -174,4 +184,8 @@ private:
     CSheetDatabase database_;
     GdiBitmap layerBitmap_;
     GdiBitmap frameBitmap_;
+    // The part of the frame that the pending composition needs, while only parts were asked
+    // for since the last paint.
+    RECT composePart_{};
+    bool composePartOnly_ = false;
 };

@@ -495,6 +495,11 @@ void CQuorlenView::AfterShrinkBack()
 {
     Invalidate(false);
     UpdateBars();
+}
+
+void CQuorlenView::FollowEditedBox()
+{
+    // The overlay is a window of its own: nothing moves it with the sheet but this.
     if (CurrentToolMode == ToolText && textLayer_.OverlayVisible()) textLayer_.PlaceOverlayOverBox();
 }
 
@@ -558,13 +563,17 @@ LRESULT CQuorlenView::ShrinkBackScroll(int bar, UINT code, int thumbPos)
 LRESULT CQuorlenView::OnVScroll(WPARAM w, LPARAM)
 {
     VerticallyScrolled = 1;
-    return ShrinkBackScroll(SB_VERT, LOWORD(w), ThumbPosition(SB_VERT, w));
+    const LRESULT r = ShrinkBackScroll(SB_VERT, LOWORD(w), ThumbPosition(SB_VERT, w));
+    FollowEditedBox();
+    return r;
 }
 
 LRESULT CQuorlenView::OnHScroll(WPARAM w, LPARAM)
 {
     HorizontallyScrolled = 1;
-    return ShrinkBackScroll(SB_HORZ, LOWORD(w), ThumbPosition(SB_HORZ, w));
+    const LRESULT r = ShrinkBackScroll(SB_HORZ, LOWORD(w), ThumbPosition(SB_HORZ, w));
+    FollowEditedBox();
+    return r;
 }
 
 LRESULT CQuorlenView::BaseWheel(WPARAM w, LPARAM l)
@@ -578,6 +587,13 @@ LRESULT CQuorlenView::BaseWheel(WPARAM w, LPARAM l)
 }
 
 LRESULT CQuorlenView::OnMouseWheel(WPARAM w, LPARAM l)
+{
+    const LRESULT r = WheelScroll(w, l);
+    FollowEditedBox();
+    return r;
+}
+
+LRESULT CQuorlenView::WheelScroll(WPARAM w, LPARAM l)
 {
     VerticallyScrolled = 1;
     if (SheetExtent.top == ContentArea.top && SheetExtent.bottom == ContentArea.bottom) return BaseWheel(w, l);

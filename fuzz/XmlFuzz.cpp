@@ -1,6 +1,6 @@
 // libFuzzer target for the XML library: parses the input, then runs the edits that the rest of
-// the input asks for. After every edit the element index must equal that of a fresh parse of the
-// edited text, and an attribute that was set must read back.
+// the input asks for. After every edit the element index, its well-formed flags included, must
+// equal that of a fresh parse of the edited text, and an attribute that was set must read back.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +53,9 @@ const uint32_t kFlags[] = {0,
 
 std::vector<uint32_t> Canonical(const CXmlDocument& doc)
 {
-    std::vector<uint32_t> out{doc.GetElementRecord(0).length};
+    const ElementRecord& root = doc.GetElementRecord(0);
+    std::vector<uint32_t> out{root.length, root.flags & (kDocumentIllFormed | kElementIllFormedInside),
+                              uint32_t(doc.IsWellFormed())};
     std::vector<uint32_t> stack;
     uint32_t cur = doc.GetElementRecord(0).firstChild;
     // Document order, with a marker after each element's children.
@@ -61,7 +63,7 @@ std::vector<uint32_t> Canonical(const CXmlDocument& doc)
         if (cur) {
             const ElementRecord& r = doc.GetElementRecord(cur);
             out.insert(out.end(), {r.start, r.length, r.startTagLength, r.endTagLength, r.level,
-                                   r.flags & (kElementFirstChild | kElementUnended)});
+                                   r.flags & (kElementFirstChild | kElementUnended | kElementIllFormedInside)});
             stack.push_back(cur);
             cur = r.firstChild;
             continue;

@@ -10,6 +10,8 @@ const char* const kWordsRunsMimeType = "application/x-quorlen-words-runs";
 
 namespace {
 
+bool g_unavailable = false;
+
 // The charset name of the ANSI code page, as a text/plain tag.
 QString AnsiMimeType()
 {
@@ -20,6 +22,7 @@ QString AnsiMimeType()
 
 QClipboard* TheClipboard()
 {
+    if (g_unavailable) return nullptr;
     return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr;
 }
 
@@ -47,21 +50,33 @@ S WithCarriageReturns(const S& text)
     return out;
 }
 
-}   // namespace
-
-bool PutClipboardForms(const std::string& runs, const WString& unicode, const std::string& ansi)
+// Replaces the clipboard's content with the text forms and, when runs is given, the private
+// stream. True when the clipboard took them.
+bool PutForms(const std::string* runs, const WString& unicode, const std::string& ansi)
 {
     QClipboard* clipboard = TheClipboard();
     if (!clipboard) return false;
     auto data = std::make_unique<QMimeData>();
-    data->setData(QString::fromLatin1(kWordsRunsMimeType), QByteArray(runs.data(), qsizetype(runs.size())));
+    if (runs) data->setData(QString::fromLatin1(kWordsRunsMimeType), QByteArray(runs->data(), qsizetype(runs->size())));
     const WString text = WithoutCarriageReturns(unicode);
     data->setText(QString::fromUtf16(text.data(), qsizetype(text.size())));
     const std::string bytes = WithoutCarriageReturns(ansi);
     data->setData(AnsiMimeType(), QByteArray(bytes.data(), qsizetype(bytes.size())));
     clipboard->setMimeData(data.release());
     const QMimeData* now = clipboard->mimeData();
-    return now && now->hasFormat(QString::fromLatin1(kWordsRunsMimeType));
+    return now && (runs ? now->hasFormat(QString::fromLatin1(kWordsRunsMimeType)) : now->hasText());
+}
+
+}   // namespace
+
+bool PutClipboardForms(const std::string& runs, const WString& unicode, const std::string& ansi)
+{
+    return PutForms(&runs, unicode, ansi);
+}
+
+bool PutClipboardTexts(const WString& unicode, const std::string& ansi)
+{
+    return PutForms(nullptr, unicode, ansi);
 }
 
 bool GetClipboardForms(ClipboardForms& out)
@@ -90,6 +105,22 @@ bool GetClipboardForms(ClipboardForms& out)
     return true;
 }
 
+bool GetClipboardUnicodeText(WString& out)
+{
+    ClipboardForms forms;
+    if (!GetClipboardForms(forms) || !forms.hasUnicode) return false;
+    out = forms.unicode;
+    return true;
+}
+
+bool GetClipboardAnsiText(std::string& out)
+{
+    ClipboardForms forms;
+    if (!GetClipboardForms(forms) || !forms.hasAnsi) return false;
+    out = forms.ansi;
+    return true;
+}
+
 bool PutClipboardPlainText(const std::string& utf8)
 {
     QClipboard* clipboard = TheClipboard();
@@ -97,3 +128,7 @@ bool PutClipboardPlainText(const std::string& utf8)
     clipboard->setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     return true;
 }
+
+namespace ui_script {
+void SetClipboardUnavailable(bool unavailable) { g_unavailable = unavailable; }
+}   // namespace ui_script

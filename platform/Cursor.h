@@ -1,6 +1,10 @@
 // System cursor shapes, numbered as the program knows them.
 #pragma once
 
+#include <optional>
+
+#include "platform/Types.h"
+
 enum SystemCursor {
     IDC_ARROW = 32512,
     IDC_IBEAM = 32513,
@@ -18,3 +22,8 @@ enum SystemCursor {
 // pointer shows it).
 void SetSystemCursor(SystemCursor cursor);
 SystemCursor GetCurrentCursor();
+
+// Where the pointer is, in screen coordinates. Tests put it where they need it (nullopt gives the
+// real pointer back).
+POINT GetCursorPos();
+void SetCursorPosForTest(std::optional<POINT> point);

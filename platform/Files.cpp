@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -95,6 +96,18 @@ bool PathExistsOnDisk(WStringView path)
     return ::stat(NativePath(path).c_str(), &st) == 0;
 }
 
+bool GetFileStatus(WStringView path, FileStatus& out)
+{
+    if (path.empty()) return false;
+    struct stat st;
+    if (::stat(NativePath(path).c_str(), &st) != 0) return false;
+    out.regular = S_ISREG(st.st_mode);
+    out.size = st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    return true;
+}
+
 bool IsFolderOnDisk(WStringView path)
 {
     if (path.empty()) return false;
@@ -135,27 +148,43 @@ void SetUserFoldersForTest(const WString& documents, const WString& desktop)
     g_desktopOverride = desktop;
 }
 
-bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes)
+bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileReadFailure* why)
 {
-    int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes) {
-        ::close(fd);
+    FileReadFailure failure;
+    auto fail = [&](FileReadFailure::Kind kind, int error) {
+        failure.kind = kind;
+        failure.error = error;
+        if (why) *why = failure;
         return false;
-    }
+    };
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever. It
+    // changes nothing for a regular file.
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(FileReadFailure::Open, errno);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return fail(FileReadFailure::Open, errno);
+    if (!S_ISREG(st.st_mode)) return fail(FileReadFailure::NotRegular, 0);
+    if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes) return fail(FileReadFailure::TooLarge, 0);
     std::string data;
-    data.resize(size_t(st.st_size));
+    try {
+        data.resize(size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return fail(FileReadFailure::Memory, 0);
+    }
     size_t got = 0;
     while (got < data.size()) {
-        ssize_t r = ::read(fd, data.data() + got, data.size() - got);
+        const ssize_t r = ::read(fd, data.data() + got, data.size() - got);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
+        if (r < 0) return fail(FileReadFailure::Read, errno);
+        if (r == 0) return fail(FileReadFailure::Read, 0);   // the file shrank while it was read
         got += size_t(r);
     }
-    ::close(fd);
-    if (got != data.size()) return false;
     out = std::move(data);
+    if (why) *why = failure;
     return true;
 }
 

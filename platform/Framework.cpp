@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFrame>
@@ -36,7 +38,6 @@ using namespace platform_detail;
 
 namespace {
 WinApp* g_app = nullptr;
-int g_look = 215;
 
 QIcon IconOf(const gdip::Image* image)
 {
@@ -53,6 +54,9 @@ WinApp::WinApp() { g_app = this; }
 
 WinApp::~WinApp()
 {
+    // The main frame is the application's: its window has gone with the message loop, the
+    // object goes here, while the toolkit's application still exists.
+    delete mainWnd_;
     for (DocTemplate* t : templates_) delete t;
     if (g_app == this) g_app = nullptr;
 }
@@ -64,6 +68,7 @@ int WinApp::Run(int argc, char** argv)
     static int s_argc = argc;
     static std::vector<char*> s_argv(argv, argv + argc);
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(s_argc, s_argv.data());
+    LoadSystemTranslations();
     args_.clear();
     for (int i = 1; i < argc; ++i) args_.push_back(Utf8ToWide(argv[i]));
     if (!InitInstance()) {
@@ -123,6 +128,22 @@ void WinApp::AddToRecentFileList(const WString& path)
 
 void WinApp::Quit(int code) { QApplication::exit(code); }
 
+bool LoadSystemTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (app->property("quorlenTranslations").toBool()) return true;
+    // Parented to the application, so it lives exactly as long.
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    app->setProperty("quorlenTranslations", true);
+    return true;
+}
+
 bool WinApp::OnCmdMsg(UINT id, CmdUI* ui) { return CmdTarget::OnCmdMsg(id, ui); }
 
 const MessageTable* WinApp::StaticMessageTable()
@@ -131,6 +152,7 @@ const MessageTable* WinApp::StaticMessageTable()
     static const M table(nullptr, {
         M::CommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, &WinApp::OnOpenRecentFile),
         M::UpdateRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, &WinApp::OnUpdateRecentFile),
+        M::Command(ID_APP_EXIT, &WinApp::OnAppExit),
     });
     return &table;
 }
@@ -147,6 +169,11 @@ void WinApp::OnOpenRecentFile(UINT id)
 }
 
 void WinApp::OnUpdateRecentFile(CmdUI* ui) { ui->Enable(ui->Id() - ID_FILE_MRU_FILE1 < recent_.Items().size()); }
+
+void WinApp::OnAppExit()
+{
+    if (mainWnd_ && mainWnd_->IsCreated()) mainWnd_->SendMessage(WM_CLOSE, 0, 0);
+}
 
 // ---- Document ----------------------------------------------------------------------------------
 
@@ -556,24 +583,37 @@ Document* DocTemplate::OpenDocumentFile(const WString* path)
 {
     WinApp* app = WinApp::Instance();
     MDIFrameWnd* main = app ? app->GetMainWnd() : nullptr;
-    if (!main) return nullptr;
+    if (!main || !main->GetImpl()) return nullptr;
     Document* doc = makeDocument_();
     if (!doc) return nullptr;
     doc->template_ = this;
     documents_.push_back(doc);
     doc->closing_ = true;   // not deleted while its first view is being made
 
+    // A frame or view whose window was made and then refused has destroyed and freed itself
+    // (both free themselves when their window goes); one whose window was never made is freed
+    // here.
     MDIChildWnd* frame = makeFrame_();
     if (!frame || !frame->CreateInFrame(main, WString())) {
-        delete frame;
         RemoveDocument(doc);
         delete doc;
         return nullptr;
     }
     View* view = makeView_();
+    if (!view) {
+        frame->DestroyWindow();
+        RemoveDocument(doc);
+        delete doc;
+        return nullptr;
+    }
     doc->AddView(view);
     RECT client = frame->GetClientRect();
     if (!view->Create(frame, client, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 59648)) {
+        const auto& views = doc->Views();
+        if (std::find(views.begin(), views.end(), view) != views.end()) {
+            doc->RemoveView(view);
+            delete view;
+        }
         frame->DestroyWindow();
         RemoveDocument(doc);
         delete doc;
@@ -648,7 +688,6 @@ WString StatusBar::GetPaneText(int element) const
     return FromQString(impl->elements[size_t(element)].label->text());
 }
 
-int StatusBar::ElementCount() const { return int(impl->elements.size()); }
 
 struct ToolBar::Impl {
     MDIFrameWnd* frame = nullptr;
@@ -678,6 +717,56 @@ void ToolBar::AddMenuButton(const MenuItem& menu, const gdip::Image* icon, const
 
 void ToolBar::SetVisible(bool visible) { impl->bar->setVisible(visible); }
 bool ToolBar::IsVisible() const { return impl->bar->isVisible(); }
+
+struct ChildToolBar::Impl {
+    QToolBar* bar = nullptr;
+    HWND owner{};
+    std::map<UINT, QAction*> actions;
+};
+
+ChildToolBar::~ChildToolBar() { delete impl; }
+
+bool ChildToolBar::Create(Window* owner)
+{
+    if (impl || !owner || !owner->NativeClient()) return false;
+    impl = new Impl;
+    impl->bar = new QToolBar(owner->NativeClient());
+    impl->bar->setIconSize(QSize(16, 16));
+    impl->bar->setMovable(false);
+    impl->bar->setFloatable(false);
+    impl->bar->show();
+    impl->owner = owner->GetSafeHwnd();
+    return true;
+}
+
+void ChildToolBar::AddButton(const CommandSpec& command)
+{
+    if (!impl) return;
+    auto* a = new QAction(IconOf(command.icon), MenuText(command.text), impl->bar);
+    a->setToolTip(ToQString(command.tooltip.empty() ? command.text : command.tooltip));
+    a->setStatusTip(MenuText(command.text));
+    QObject::connect(a, &QAction::triggered, [h = impl->owner, id = command.id] {
+        if (Window* w = Window::FromHandle(h)) w->SendMessage(WM_COMMAND, id, 0);
+    });
+    impl->bar->addAction(a);
+    impl->actions[command.id] = a;
+}
+
+int32_t ChildToolBar::FixedHeight() const { return impl ? impl->bar->sizeHint().height() : 0; }
+
+void ChildToolBar::MoveTo(const RECT& rect)
+{
+    if (impl) impl->bar->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+bool ChildToolBar::Click(UINT id)
+{
+    if (!impl) return false;
+    auto it = impl->actions.find(id);
+    if (it == impl->actions.end()) return false;
+    it->second->trigger();
+    return true;
+}
 
 namespace {
 // The ribbon-like bar: the application button, quick-access buttons and category tabs on the
@@ -899,7 +988,9 @@ bool DockablePane::CreatePane(MDIFrameWnd* frame, const WString& caption, const 
     dock->resize(rect.right - rect.left, rect.bottom - rect.top);
     AttachWidgets(dock, client, frame, id);
     if (!FinishCreate()) return false;
-    frame->GetImpl()->main->addDockWidget(AreaOf(side), dock);
+    // The size asked for, which docking gives the pane (the minimum alone would be too short).
+    dock->setProperty("requestedSize", QSize(rect.right - rect.left, rect.bottom - rect.top));
+    DockToFrame(side);
     return true;
 }
 
@@ -907,7 +998,11 @@ void DockablePane::DockToFrame(DockSide side)
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
-    if (main) main->addDockWidget(AreaOf(side), dock);
+    if (!main) return;
+    main->addDockWidget(AreaOf(side), dock);
+    const QSize size = dock->property("requestedSize").toSize();
+    if (side == DockSide::Top || side == DockSide::Bottom) main->resizeDocks({dock}, {size.height()}, Qt::Vertical);
+    else main->resizeDocks({dock}, {size.width()}, Qt::Horizontal);
 }
 
 void DockablePane::AttachToTabOf(DockablePane* other)
@@ -934,6 +1029,11 @@ bool DockablePane::IsPaneVisible() const
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     return dock && dock->isVisible();
+}
+
+void DockablePane::SetMinimumWidth(int32_t width)
+{
+    if (NativeClient()) NativeClient()->setMinimumWidth(width);
 }
 
 void DockablePane::SetIcon(const gdip::Image* icon)
@@ -1192,7 +1292,6 @@ QPalette LookPalette(QColor window, QColor button, QColor base, QColor text, QCo
 
 void ApplyVisualLook(int lookId)
 {
-    g_look = lookId;
     if (!qApp) return;
     QString styleName = QStringLiteral("Fusion");
     QPalette palette;
@@ -1234,8 +1333,6 @@ void ApplyVisualLook(int lookId)
     if (QStyle* s = QStyleFactory::create(styleName)) QApplication::setStyle(s);
     QApplication::setPalette(palette);
 }
-
-int CurrentVisualLook() { return g_look; }
 
 void SetApplicationIcon(const gdip::Image* icon)
 {

@@ -500,7 +500,14 @@ bool Window::Create(Window* parent, const RECT& rect, DWORD style, UINT id)
     } else {
         client->setParent(parentWidget);
     }
-    if (!parentWidget) outer->setWindowFlags(Qt::Window);
+    if (!parentWidget && (style & WS_POPUP) && parent && parent->NativeWidget()) {
+        // An owned popup (a drop-down list): no frame, above its owner, never taking the focus.
+        outer->setParent(parent->NativeWidget()->window(),
+                         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        outer->setAttribute(Qt::WA_ShowWithoutActivating);
+    } else if (!parentWidget) {
+        outer->setWindowFlags(Qt::Window);
+    }
     AttachWidgets(outer, client, parent, id);
     outer->setGeometry(ToQRect(rect));
     if (data_->scrollFrame) data_->scrollFrame->Relayout();
@@ -773,6 +780,19 @@ DC* Window::CurrentPaintDC()
 
 RECT Window::PaintRect() const { return data_->paintRect; }
 
+GdiBitmap Window::PrintClient(COLORREF under)
+{
+    GdiBitmap out;
+    if (!data_->client) return out;
+    const QSize size = data_->client->size();
+    if (!out.Create(size.width(), size.height())) return out;
+    QImage& image = out.Data()->image;
+    image.fill(FromColorRef(under));
+    // No window background: only what the window and its children paint lands on the image.
+    data_->client->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
 void Window::SetFocus()
 {
     Window* old = g_focus;
@@ -924,6 +944,19 @@ void SetSystemCursor(SystemCursor cursor)
 }
 
 SystemCursor GetCurrentCursor() { return g_pendingCursor; }
+
+namespace {
+std::optional<POINT> g_testCursorPos;
+}
+
+POINT GetCursorPos()
+{
+    if (g_testCursorPos) return *g_testCursorPos;
+    const QPoint p = QCursor::pos();
+    return POINT{p.x(), p.y()};
+}
+
+void SetCursorPosForTest(std::optional<POINT> point) { g_testCursorPos = point; }
 
 // ---- Caret -----------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "text/RunHelpers.h"
 #include "text/Words.h"
+#include "text/WordsToR.h"
 #include "text/WordsBase.h"
 
 static_assert(std::endian::native == std::endian::little, "the stored records are the in-memory bytes");
@@ -205,7 +206,7 @@ int ParseRunStream(const uint8_t* data, size_t size, OwnedRuns& out)
 std::unique_ptr<CWordsBase> MakeLoadedBox(const BoxDescriptor& descriptor, BoxHost* host)
 {
     if (descriptor.flags & kBoxHorizontal) return std::make_unique<CWords>(descriptor, host);
-    // Vertical boxes are not built yet: their records are read and checked, the boxes left out.
+    if (descriptor.flags & kBoxVertical) return std::make_unique<CWordsToR>(descriptor, host);
     return nullptr;
 }
 

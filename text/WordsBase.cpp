@@ -325,9 +325,13 @@ std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t
         return nullptr;
     }
     if (bitmap->IsNull() || bitmap->GetLastStatus() != gdip::Ok) return nullptr;
-    uint32_t* bits = bitmap->Bits();
-    const int32_t stride = bitmap->Stride();
-    for (int32_t y = 0; y < height; ++y) std::fill(bits + size_t(y) * size_t(stride), bits + size_t(y) * size_t(stride) + width, kBlankPixel);
+    // A new bitmap is all zero words already; filling a large one again costs as much as
+    // making it.
+    if (kBlankPixel != 0) {
+        uint32_t* bits = bitmap->Bits();
+        const int32_t stride = bitmap->Stride();
+        for (int32_t y = 0; y < height; ++y) std::fill(bits + size_t(y) * size_t(stride), bits + size_t(y) * size_t(stride) + width, kBlankPixel);
+    }
     return bitmap;
 }
 
@@ -442,6 +446,7 @@ int CWordsBase::RenderRunRange(int32_t firstRun, int32_t firstCell, int32_t last
 int CWordsBase::DrawBitmap(gdip::Graphics& graphics, int32_t originX, int32_t originY)
 {
     RenderIfPending();
+    RenderStale(true);
     if (!bitmap_) return 0;
     const int32_t w = std::min(BoxWidth(), int32_t(bitmap_->GetWidth()));
     const int32_t h = std::min(BoxHeight(), int32_t(bitmap_->GetHeight()));

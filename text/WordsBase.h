@@ -88,6 +88,9 @@ public:
     virtual int InsertCodesAfterFormat(const int32_t* codes, int32_t count) = 0;
     virtual int ApplyFormatToSelection(WordsFormat format) = 0;
     virtual int DrawMoveHandle() = 0;
+    // A box may leave parts of its bitmap that the view does not show out of date after an edit;
+    // this renders them: the parts the view shows, or everything (before the bitmap is copied).
+    virtual void RenderStale(bool everything) const { (void)everything; }
 
     // ---- Shared operations ----
     // Appends a new run of that format (start point in sheet coordinates) and makes it current.
@@ -144,9 +147,11 @@ public:
     const RECT& PrevBoxRect() const { return prevBoxRect_; }
     int32_t BoxWidth() const { return boxRect_.right - boxRect_.left; }
     int32_t BoxHeight() const { return boxRect_.bottom - boxRect_.top; }
+    // The box bitmap, with every part of it that the view shows rendered.
     gdip::Bitmap* Bitmap() const
     {
         RenderIfPending();
+        RenderStale(false);
         return bitmap_.get();
     }
     const std::vector<WordsRun*>& Runs() const { return runs_; }

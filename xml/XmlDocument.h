@@ -140,6 +140,7 @@ private:
     bool InsertElementUtf8(std::string_view name, std::string_view value, uint32_t flags);
     bool EndTagFollows(std::string_view name, std::string_view inserted, size_t from) const;
     bool TailIsOpen() const;
+    void RefreshDocumentIllFormed();
     void ShiftSubtree(uint32_t root, uint32_t difference);
 
     std::string text_;

@@ -416,6 +416,18 @@ bool CXmlDocument::TailIsOpen() const
     }
 }
 
+// A parse marks the document ill-formed exactly when it leaves an element unended or finds
+// something ill-formed inside an element or at the top level; an edit that adds or closes an
+// unended element sets the mark again by that rule.
+void CXmlDocument::RefreshDocumentIllFormed()
+{
+    bool ill = (index_[0].flags & kElementIllFormedInside) != 0;
+    for (uint32_t e = 1; e < nextFree_ && !ill; ++e)
+        ill = (index_[e].flags & (kElementUnended | kElementIllFormedInside)) != 0;
+    if (ill) index_[0].flags |= kDocumentIllFormed;
+    else index_[0].flags &= ~kDocumentIllFormed;
+}
+
 bool CXmlDocument::InsertElementUtf8(std::string_view name, std::string_view value, uint32_t flags)
 {
     if (!IsValidTagName(name)) return false;
@@ -568,6 +580,7 @@ bool CXmlDocument::InsertElementUtf8(std::string_view name, std::string_view val
         p.endTagLength = uint32_t(parentEnd.size());
         p.flags &= ~kElementUnended;
     }
+    if (startOnly || expandUnended) RefreshDocumentIllFormed();
 
     if (childMode) {
         child_ = r;

@@ -196,10 +196,18 @@ size_t CTextConverter::Convert(std::string* out, const char* toEncoding)
             const char* p = bytes;
             const char* end = bytes + inputUnits_;
             while (p < end) {
+                // A broken sequence gives one "?" and resumes at the byte that broke it, so a
+                // character after a truncated sequence is kept. A complete sequence of a form
+                // that names no character (overlong, surrogate, too large) is one "?" as a whole.
+                const char* start = p;
                 int32_t cp = Utf8DecodeOne(p, end, true);
                 if (cp < 0) {
                     cp = '?';
-                    ++p;
+                    if (p == start) {
+                        const char* whole = start;
+                        bool formOnly = uint8_t(*start) >= 0xC0 && Utf8DecodeOne(whole, end, false) >= 0;
+                        p = formOnly ? whole : start + 1;
+                    }
                 }
                 AppendUnit32(result, uint32_t(cp));
             }
@@ -444,15 +452,22 @@ std::string DecodeEntities(std::string_view bytes, uint32_t documentFlags)
         if (found && len > 0) {
             if (name[0] == '#') {
                 // Saturating: a value past the Unicode range never names a character.
+                // Every byte up to the ";" must be a digit, or the reference stays literal.
                 uint64_t v = 0;
+                bool digitsOnly = true;
                 if (len > 1 && name[1] == 'x') {
-                    for (size_t k = 2; k < len && HexValue(name[k]) >= 0; ++k)
-                        v = std::min<uint64_t>(v * 16 + uint64_t(HexValue(name[k])), 0x110000);
+                    for (size_t k = 2; k < len && digitsOnly; ++k) {
+                        int d = HexValue(name[k]);
+                        digitsOnly = d >= 0;
+                        if (digitsOnly) v = std::min<uint64_t>(v * 16 + uint64_t(d), 0x110000);
+                    }
                 } else {
-                    for (size_t k = 1; k < len && name[k] >= '0' && name[k] <= '9'; ++k)
-                        v = std::min<uint64_t>(v * 10 + uint64_t(name[k] - '0'), 0x110000);
+                    for (size_t k = 1; k < len && digitsOnly; ++k) {
+                        digitsOnly = name[k] >= '0' && name[k] <= '9';
+                        if (digitsOnly) v = std::min<uint64_t>(v * 10 + uint64_t(name[k] - '0'), 0x110000);
+                    }
                 }
-                if (v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) cp = uint32_t(v);
+                if (digitsOnly && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) cp = uint32_t(v);
             } else {
                 // Exact case first, so that both forms of a name that differs only in case
                 // decode to their own character.

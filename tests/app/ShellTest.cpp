@@ -76,6 +76,8 @@ TEST_F(ShellTest, RightClickMenusByMode)
         ASSERT_EQ(ui_script::PopupMenus().size(), c.menus) << c.mode;
         if (c.menus) {
             EXPECT_EQ(ui_script::PopupMenus()[0].ids, c.ids);
+            // Pictures and screenshots are not there yet: their commands are disabled.
+            for (UINT id : c.ids) EXPECT_FALSE(view->QueryCommand(id).Enabled()) << id;
             EXPECT_EQ(view->RightClickPoint, (POINT{30, 40}));
         } else {
             EXPECT_EQ(view->RightClickPoint, (POINT{-7, -7}));
@@ -160,6 +162,28 @@ TEST_F(ShellTest, ClosePromptYesNoCancelAndAFailedSave)
     EXPECT_FALSE(frame->IsCreated());
 }
 
+TEST_F(ShellTest, ExitAsksAboutEveryModifiedSheet)
+{
+    ActiveView()->TextLayer().Modified = 1;
+    Command(ID_FILE_NEW);
+    ActiveView()->TextLayer().Modified = 1;
+    ASSERT_TRUE(frame->QueryCommand(ID_APP_EXIT).Enabled());
+
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    ui_script::QueueMessageBoxAnswer(IDCANCEL);
+    Command(ID_APP_EXIT);
+    EXPECT_TRUE(frame->IsCreated());
+    ASSERT_EQ(ui_script::MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"是否保存对 Quorlen2 的修改？");
+
+    ui_script::Reset();
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    ui_script::QueueMessageBoxAnswer(IDNO);
+    Command(ID_APP_EXIT);
+    EXPECT_EQ(ui_script::MessageBoxes().size(), 2u);
+    EXPECT_FALSE(frame->IsCreated());
+}
+
 TEST_F(ShellTest, LookIsRememberedAndToolbarsToggle)
 {
     Command(217);
@@ -180,9 +204,10 @@ TEST_F(ShellTest, LookIsRememberedAndToolbarsToggle)
 
 TEST_F(ShellTest, UnhandledCommandsAreDisabledAndGlyphDialogsWait)
 {
-    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO, cmd::EditGlyphs, cmd::ManageGlyphs})
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
-    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::ImportGlyphFiles, cmd::ToolText,
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::EditGlyphs, cmd::ManageGlyphs, cmd::ImportGlyphFiles,
+                    cmd::ToolText,
                     cmd::ZoomIn, cmd::ShowOutputPane})
         EXPECT_TRUE(frame->QueryCommand(id).Enabled()) << id;
 }
@@ -315,6 +340,11 @@ TEST_F(ShellTest, AboutBoxAndOutputPane)
     });
     Command(ID_APP_ABOUT);
     EXPECT_EQ(caption, u"关于 Quorlen");
+    Command(cmd::EditGlyphs);   // opened, and closed at once: the slider's images are not here
+    ASSERT_FALSE(ui_script::MessageBoxes().empty());
+    EXPECT_EQ(ui_script::MessageBoxes().back().text, u"获取资源失败！");
+    Command(cmd::ManageGlyphs);
+    EXPECT_EQ(caption, u"文字管理");
 
     Command(cmd::ShowOutputPane);
     COutputWnd* pane = frame->OutputPane();

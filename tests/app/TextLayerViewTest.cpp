@@ -103,6 +103,50 @@ TEST_F(TextLayerViewTest, TheOverlayFollowsTheZoom)
     EXPECT_EQ(caret.rect.bottom - caret.rect.top, 24);   // 16 x 1.5
 }
 
+TEST_F(TextLayerViewTest, TheOverlayFollowsItsBoxWhenTheSheetScrolls)
+{
+    struct Case {
+        int32_t zoom;
+        const char* how;
+    };
+    const Case cases[] = {{100, "wheel"}, {100, "vertical thumb"}, {100, "horizontal line"},
+                          {400, "wheel"}, {400, "vertical thumb"}, {400, "horizontal line"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zoom) + "% " + c.how);
+        Command(cmd::ToolDraw);   // ends any editing of the case before
+        Command(cmd::ToolText);
+        Layer().DeleteAllBoxes();
+        SetSheet(100, RECT{0, 0, 2400, 1600});
+        SetPos(0, 0);
+        Mouse(WM_LBUTTONDOWN, 100, 100, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, 100, 100);
+        Type(u"abcdefgh");
+        WaitForTyping();
+        ASSERT_TRUE(Layer().OverlayVisible());
+        if (c.zoom != 100) view->SendMessage(WM_COMMAND, cmd::ZoomPercentLast, 0);   // 400 %
+        ASSERT_EQ(view->ZoomPercent(), c.zoom);
+        const POINT before = Pos();
+        if (std::string(c.how) == "wheel") Wheel(-120);
+        else if (std::string(c.how) == "vertical thumb") VScroll(SB_THUMBTRACK, before.y + 37);
+        else HScroll(SB_LINEDOWN);
+        ASSERT_NE(Pos(), before) << "the sheet did not scroll";
+        Process();
+
+        const CWordsBase& box = *Layer().Boxes().front();
+        RECT expected = box.BoxRect();
+        OffsetRect(expected, -view->SheetExtent.left, -view->SheetExtent.top);
+        view->LogicalToDeviceRect(expected);
+        EXPECT_EQ(Layer().Overlay()->WindowRect(), expected);
+
+        // A press where the box now shows, 42 sheet units into it, puts the caret there.
+        const int32_t at = 42;
+        Mouse(WM_LBUTTONDOWN, expected.left + at * c.zoom / 100, expected.top + 12 * c.zoom / 100, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, expected.left + at * c.zoom / 100, expected.top + 12 * c.zoom / 100);
+        EXPECT_EQ(Layer().Overlay()->EditState(), OverlayCaret);
+        EXPECT_NEAR(box.CaretPoint().x, at, 5);
+    }
+}
+
 TEST_F(TextLayerViewTest, TypingNearTheRightEdgeGrowsTheSheet)
 {
     SetPos(1600, 0);   // the right end of the new sheet: client x 700 is sheet x 2300

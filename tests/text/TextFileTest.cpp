@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/text/WordsEditFixture.h"
 #include "text/TextFile.h"
+#include "text/WordsToR.h"
 
 namespace text_test {
 namespace {
@@ -25,7 +26,8 @@ std::string Hex(const std::string& bytes)
 
 class TextFileTest : public EditTest {
 public:
-    // Two boxes: one with a line break and a second, red run; one loaded empty box.
+    // Three boxes: one with a line break and a second, red run; one loaded empty box; a
+    // vertical one.
     std::vector<std::unique_ptr<CWordsBase>> SampleBoxes()
     {
         std::vector<std::unique_ptr<CWordsBase>> boxes;
@@ -39,6 +41,16 @@ public:
         empty.bitmapHeight = 200;
         empty.flags = kBoxHorizontal | kBoxFixed;
         boxes.push_back(std::make_unique<CWords>(empty, &host));
+        // A vertical box with two columns and two runs.
+        WordsFormat vertical = Format(30, 16, 28);
+        vertical.direction = kDirectionVertical;
+        auto columns = std::make_unique<CWordsToR>(vertical, &host, 300, 400);
+        columns->AddRun(vertical, 300, 400);
+        columns->SetCaretState(kCaretEmpty);
+        Type(*columns, u"ab\rc");
+        vertical.colour = 0xFFFF0000;
+        TypeIn(*columns, vertical, u"字");
+        boxes.push_back(std::move(columns));
         return boxes;
     }
     static std::vector<CWordsBase*> Raw(const std::vector<std::unique_ptr<CWordsBase>>& boxes)
@@ -155,6 +167,9 @@ TEST_F(TextFileTest, SaveAndLoadGiveBackEveryBoxRunAndCell)
         }
     }
     EXPECT_EQ(Layout(*loaded[0]), Layout(*boxes[0]));
+    EXPECT_EQ(loaded[2]->Kind(), kBoxKindVertical);
+    EXPECT_EQ(Layout(*loaded[2]), "a@10,8 b@10,38 \xC2\xB6@10,68 c@38,8 \xE5\xAD\x97@38,38");
+    EXPECT_TRUE(HasInk(*loaded[2], RECT{38, 8, 48, 24}));
     // Nothing is laid out again: rendered pixels are where the saved cells stand.
     EXPECT_TRUE(HasInk(*loaded[0], RECT{10, 8, 20, 24}));
     // Saved again, the file is the same.
@@ -225,7 +240,7 @@ TEST_F(TextFileTest, DamagedAndHostileFilesAreRefusedWhole)
     }
 }
 
-TEST_F(TextFileTest, VerticalBoxesAreCheckedButLeftOut)
+TEST_F(TextFileTest, VerticalBoxesAreLoadedAndCheckedLikeHorizontalOnes)
 {
     Plain p = OneBox();
     p.header.boxCount = 2;
@@ -237,14 +252,18 @@ TEST_F(TextFileTest, VerticalBoxesAreCheckedButLeftOut)
     std::vector<LoadedBox> parsed;
     ASSERT_EQ(Parse(file, parsed), 0);
     ASSERT_EQ(parsed.size(), 2u);
-    EXPECT_EQ(MakeLoadedBox(parsed[1].descriptor, &host), nullptr);
+    auto made = MakeLoadedBox(parsed[1].descriptor, &host);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Kind(), kBoxKindVertical);
 
     quorlen_test::TempDir dir;
     quorlen_test::WriteFileBytes(dir.Native() + "/v.qtxt", file);
     std::vector<std::unique_ptr<CWordsBase>> loaded;
     ASSERT_EQ(ReadTextFile(dir.File(u"v.qtxt"), &host, loaded), 0);
-    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(Text(*loaded[0]), u"xy");
+    EXPECT_EQ(Text(*loaded[1]), u"xy");
+    EXPECT_EQ(loaded[1]->Kind(), kBoxKindVertical);
 
     // A damaged vertical record still spoils the file.
     vertical.run.cellCount = 9;

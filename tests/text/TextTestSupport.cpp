@@ -79,7 +79,7 @@ bool HasInk(const CWordsBase& box, const RECT& r)
     return false;
 }
 
-std::string CaretString(const CWords& box)
+std::string CaretString(const CWordsBase& box)
 {
     std::string s = std::to_string(box.GetCaretState()) + " " + std::to_string(box.CurrentRunIndex()) + ":" +
                     std::to_string(box.CurrentCellIndex());
@@ -90,7 +90,7 @@ std::string CaretString(const CWords& box)
     return s + " " + Str(box.CaretPoint());
 }
 
-std::string HighlightedText(const CWords& box)
+std::string HighlightedText(const CWordsBase& box)
 {
     std::string s;
     for (const WordsRun* run : box.Runs())

@@ -100,7 +100,7 @@ public:
         viewErase.push_back(erase);
     }
     DC* FrameBufferDC() override { return nullptr; }
-    RECT BackBufferRect() const override { return RECT{0, 0, 2400, 1600}; }
+    RECT BackBufferRect() const override { return back; }
 
     void Reset()
     {
@@ -117,6 +117,7 @@ public:
 
     WordsFormat format;
     POINT origin{0, 0};
+    RECT back{0, 0, 2400, 1600};   // the sheet rectangle the view's buffers hold
     std::vector<Shown> shown;
     std::vector<POINT> caretMoves, caretsMade;
     std::vector<int32_t> caretHeights;
@@ -161,9 +162,9 @@ std::u16string RunText(const CWordsBase& box);
 std::string Str(const RECT& r);
 std::string Str(POINT p);
 // A box's caret as "state run:cell [before|after] (x,y)".
-std::string CaretString(const CWords& box);
+std::string CaretString(const CWordsBase& box);
 // The codes of the highlighted cells.
-std::string HighlightedText(const CWords& box);
+std::string HighlightedText(const CWordsBase& box);
 // Pixel of the box bitmap (box coordinates).
 ARGB Pixel(const CWordsBase& box, int32_t x, int32_t y);
 // True when any pixel of the rectangle differs from the blank pixel.
@@ -194,13 +195,13 @@ public:
         box->SetCaretState(kCaretEmpty);
         return box;
     }
-    int Type(CWords& box, const std::u16string& text)
+    int Type(CWordsBase& box, const std::u16string& text)
     {
         const auto codes = Codes(text);
         return box.InsertCodes(codes.data(), int32_t(codes.size()));
     }
     // Types one unit per call, as separate keystroke batches.
-    void TypeEach(CWords& box, const std::u16string& text)
+    void TypeEach(CWordsBase& box, const std::u16string& text)
     {
         for (char16_t c : text) Type(box, std::u16string(1, c));
     }

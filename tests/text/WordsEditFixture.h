@@ -37,7 +37,7 @@ public:
     int Drag(CWords& box, int32_t x, int32_t y) { return box.ExtendSelectionTo(&overlay, x, y); }
     int Left(CWords& box) { return box.CaretLeft(&overlay, false); }
     // Typed in a format of its own: a new run begun at the caret.
-    int TypeIn(CWords& box, const WordsFormat& format, const std::u16string& text)
+    int TypeIn(CWordsBase& box, const WordsFormat& format, const std::u16string& text)
     {
         const auto codes = Codes(text);
         box.BeginRunWithFormat(format);

@@ -119,6 +119,27 @@ TEST(Insert, IntoUnendedElementClosesIt)
     ExpectIndexMatchesReparse(doc);
 }
 
+// The well-formed mark follows the edits: a start tag alone leaves an unended element, and an
+// unended parent that gets its end tag may leave nothing wrong.
+TEST(Insert, WellFormedMarkEqualsAFreshParse)
+{
+    CXmlDocument startOnly("<r/>");
+    ASSERT_TRUE(startOnly.IsWellFormed());
+    ASSERT_TRUE(startOnly.FindElement("r"));
+    ASSERT_TRUE(startOnly.InsertElement("n", {}, kXmlInsertChild | kXmlInsertStartTagOnly));
+    EXPECT_FALSE(startOnly.IsWellFormed()) << startOnly.GetText();
+    ExpectIndexMatchesReparse(startOnly);
+
+    CXmlDocument unended("<r><p></r>");
+    ASSERT_FALSE(unended.IsWellFormed());
+    ASSERT_TRUE(unended.FindElement("r"));
+    ASSERT_TRUE(unended.FindChildElement("p"));
+    unended.EnterElement();
+    ASSERT_TRUE(unended.InsertElement("n", {}, kXmlInsertChild));
+    EXPECT_TRUE(unended.IsWellFormed()) << unended.GetText();
+    ExpectIndexMatchesReparse(unended);
+}
+
 TEST(Insert, RejectsNamesThatWouldNotReadBack)
 {
     CXmlDocument doc;

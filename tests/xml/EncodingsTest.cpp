@@ -49,6 +49,8 @@ TEST(Entities, Decode)
         {"&\xC3\xA9;", "&\xC3\xA9;"},
         {"&#65", "&#65"},
         {"a&", "a&"},
+        {"&#x41G;&#65abc;&#6 5;&#x-41;", "&#x41G;&#65abc;&#6 5;&#x-41;"},   // not all digits
+        {"&#x41;&#065;", "AA"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeEntities(c.in, 0), c.out) << c.in;
     EXPECT_EQ(DecodeEntities("  a \t b  ", 0x100), "a \t b");
@@ -149,6 +151,45 @@ TEST(Converter, OwnUtf32AndSystemPages)
     toUtf8.Convert(&u);
     EXPECT_EQ(u, "?\xE4\xB8\xAD");
     EXPECT_FALSE(toUtf8.ConversionLoss());
+}
+
+// Broken UTF-8 through every converter that reads UTF-8: each broken sequence gives one
+// replacement and the bytes after it are kept. Expected texts use "?" for the replacement.
+TEST(Converter, InvalidUtf8Inputs)
+{
+    const struct { std::string in; std::u32string out; } cases[] = {
+        {"\xC3" "A", U"?A"},                     // truncated two-byte sequence
+        {"\xE4\xB8" "A", U"?A"},                 // truncated three-byte sequence
+        {"\xF0\x9F\x98" "A", U"?A"},             // truncated four-byte sequence
+        {"A\xE4", U"A?"},                        // truncated at the end
+        {"\x80" "A\xBF", U"?A?"},                 // stray continuation bytes
+        {"\xFF" "A\xF8\x88\x80\x80\x80", U"?A?????"},   // bytes that start nothing
+        {"\xC0\xAF" "A", U"?A"},                  // overlong
+        {"\xED\xA0\x80" "A", U"?A"},              // surrogate
+        {"\xF4\x90\x80\x80" "A", U"?A"},          // above U+10FFFF
+        {"\xC3\xA9\xC3\xE4\xB8\xAD", U"\u00E9?\u4E2D"},
+    };
+    for (const auto& c : cases) {
+        std::u32string withFffd = c.out, withQuestion = c.out;
+        for (auto& ch : withFffd) if (ch == U'?') ch = 0xFFFD;
+        std::string u32, u16, gbk, u8;
+        CTextConverter("UTF-32", "UTF-8", c.in.data(), c.in.size()).Convert(&u32);
+        CTextConverter("UTF-16", "UTF-8", c.in.data(), c.in.size()).Convert(&u16);
+        CTextConverter("gbk", "UTF-8", c.in.data(), c.in.size()).Convert(&gbk);
+        CTextConverter("UTF-8", "UTF-8", c.in.data(), c.in.size()).Convert(&u8);
+        std::string want32, want16, wantGbk, want8;
+        for (char32_t ch : withQuestion)
+            for (int i = 0; i < 4; ++i) want32.push_back(char((uint32_t(ch) >> (8 * i)) & 0xFF));
+        WString w;
+        for (char32_t ch : withFffd) w.push_back(char16_t(ch));
+        want16.assign(reinterpret_cast<const char*>(w.data()), w.size() * 2);
+        wantGbk = WideToMultiByte(936, w, nullptr);
+        for (char32_t ch : withFffd) AppendUtf8(want8, uint32_t(ch));
+        EXPECT_EQ(u32, want32) << c.in;
+        EXPECT_EQ(u16, want16) << c.in;
+        EXPECT_EQ(gbk, wantGbk) << c.in;
+        EXPECT_EQ(u8, want8) << c.in;
+    }
 }
 
 }   // namespace

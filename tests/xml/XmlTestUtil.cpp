@@ -54,11 +54,15 @@ std::string CanonicalIndex(const CXmlDocument& doc)
             out += "(" + std::to_string(r.start) + "," + std::to_string(r.length) + "," +
                    std::to_string(r.startTagLength) + "," + std::to_string(r.endTagLength) + "," +
                    std::to_string(r.level) + "," +
-                   std::to_string(r.flags & (kElementFirstChild | kElementUnended)) + dump(e) + ")";
+                   std::to_string(r.flags & (kElementFirstChild | kElementUnended | kElementIllFormedInside)) +
+                   dump(e) + ")";
         });
         return out;
     };
-    return dump(0) + "/" + std::to_string(doc.GetElementRecord(0).length);
+    const ElementRecord& root = doc.GetElementRecord(0);
+    return dump(0) + "/" + std::to_string(root.length) + "/" +
+           std::to_string(root.flags & (kDocumentIllFormed | kElementIllFormedInside)) +
+           (doc.IsWellFormed() ? "/well-formed" : "/ill-formed");
 }
 
 std::string CheckIndex(const CXmlDocument& doc)

@@ -2,7 +2,8 @@
 //
 // A typed code does not reach the box at once: it waits in the layer's 32-entry buffer, and a
 // short-lived thread that wakes every 2 ms posts WM_FLUSH_WORDS to the edit overlay once codes
-// wait and the keyboard has been quiet for more than 4 ms. The overlay's handler then inserts
+// wait and the keyboard has been quiet for more than 4 ms, and posts no other until that one
+// has run. The overlay's handler then inserts
 // every waiting code in one call, so that a burst of keys is laid out and rendered once. The
 // thread ends 3000 ms after the last key and is started again by the next one.
 //
@@ -94,7 +95,8 @@ int CWordsLayer::TypingThreadStep()
         }
         const uint32_t now = GetTickCount();
         const int32_t quiet = int32_t(now - lastKeyTick_);
-        if (typingCount_ > 0 && (quiet > kQuietMs || quiet < 0)) post = true;
+        // One flush waits in the queue at a time: a busy interface thread is not flooded.
+        if (typingCount_ > 0 && !flushPosted_ && (quiet > kQuietMs || quiet < 0)) post = flushPosted_ = true;
         if (quiet < 0) {
             // The tick went back: start the wait again from now.
             lastKeyTick_ = now;
@@ -104,7 +106,10 @@ int CWordsLayer::TypingThreadStep()
             ended = true;
         }
     }
-    if (post) Window::PostMessageTo(overlayHandle_, WM_FLUSH_WORDS, 0, 0);
+    if (post && !Window::PostMessageTo(overlayHandle_, WM_FLUSH_WORDS, 0, 0)) {
+        CriticalSectionLock lock(typingLock_);
+        flushPosted_ = false;
+    }
     return ended ? -1 : 0;
 }
 
@@ -133,12 +138,13 @@ bool CWordsLayer::TypingThreadRunning() const
     return threadRunning_;
 }
 
-int CWordsLayer::FlushChars()
+int CWordsLayer::FlushChars(bool posted)
 {
     int32_t codes[kTypingBufferSize];
     int32_t count;
     {
         CriticalSectionLock lock(typingLock_);
+        if (posted) flushPosted_ = false;
         count = typingCount_;
         if (count == 0) return -1;
         std::memcpy(codes, typingBuffer_, sizeof(int32_t) * size_t(count));

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "text/TextFile.h"
 #include "text/Words.h"
+#include "text/WordsToR.h"
 #include "text/ui/DlgWorsTrans.h"
 
 namespace {
@@ -42,6 +43,15 @@ bool Meets(const RECT& a, const RECT& b)
 {
     RECT out;
     return IntersectRect(out, a, b);
+}
+
+// The pixels a box may touch on the frame: its bitmap, its frame line and its handle, with room
+// for the smoothed frame's edge.
+RECT DrawnArea(const CWordsBase& box)
+{
+    RECT r = WithHandleSide(box, box.BoxRect());
+    InflateRect(r, 2, 2);
+    return r;
 }
 
 RECT Normalised(POINT a, POINT b)
@@ -95,8 +105,9 @@ CWordsBase* CWordsLayer::EditedBox() const
 
 std::unique_ptr<CWordsBase> CWordsLayer::MakeBoxAtPressPoint(const WordsFormat& format)
 {
-    // Vertical boxes are not offered yet: a vertical format, like any other direction but the
-    // horizontal one, makes no box.
+    // A format of any other direction makes no box.
+    if (format.direction == kDirectionVertical)
+        return std::make_unique<CWordsToR>(format, this, pressPoint_.x, pressPoint_.y);
     if (format.direction != kDirectionHorizontal) return nullptr;
     return std::make_unique<CWords>(format, this, pressPoint_.x, pressPoint_.y);
 }
@@ -270,9 +281,7 @@ int CWordsLayer::DeleteBandSelected()
     EndAreaChange();
     view_->UnionContentArea(2, TextArea);
     Modified = 1;
-    view_->ComposePending = 1;
-    view_->LayerRebuildPending = 0;
-    if (Window* w = ViewWindow()) w->Invalidate(false);
+    view_->RequestRedraw(0);   // the whole frame: the boxes went from anywhere in it
     return 0;
 }
 
@@ -518,6 +527,8 @@ int CWordsLayer::OnMouseMove(CSheetView* view, int32_t sx, int32_t sy, int32_t c
 
     if (selected_.empty()) return 0;
     const int32_t dx = point.x - dragPoint_.x, dy = point.y - dragPoint_.y;
+    // Only where the changed boxes stood and now stand is the frame composed again.
+    const RECT drawnBefore = SelectedDrawnArea();
     bool changed = false;
     bool updateNow = false;
     int moveResult = 0;
@@ -547,7 +558,9 @@ int CWordsLayer::OnMouseMove(CSheetView* view, int32_t sx, int32_t sy, int32_t c
         if (box->DragEdge(pressZone_, point.x, point.y, this) == 0) changed = true;
     }
     if (changed) {
-        view->ComposePending = 1;
+        RECT part;
+        UnionRect(part, drawnBefore, SelectedDrawnArea());
+        view->RequestComposeOf(part);
         view->LayerRebuildPending = 0;
         window->Invalidate(false);
         Modified = 1;
@@ -913,7 +926,18 @@ int CWordsLayer::LoadText(const WString& basePath, int32_t documentVersion)
 
 // ---- Painting ---------------------------------------------------------------------------------------
 
-int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect)
+RECT CWordsLayer::SelectedDrawnArea() const
+{
+    RECT area{};
+    for (const CWordsBase* box : selected_) {
+        RECT joined;
+        UnionRect(joined, area, DrawnArea(*box));
+        area = joined;
+    }
+    return area;
+}
+
+int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect, const RECT* part)
 {
     if (stale || paintRect != lastPainted_) {
         visible_.clear();
@@ -924,7 +948,12 @@ int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRe
     lastPainted_ = paintRect;
     if (visible_.empty() || !frame) return 0;
     gdip::Graphics graphics(frame);
+    if (part) {
+        graphics.SetClip(gdip::RectF(float(part->left - paintRect.left), float(part->top - paintRect.top),
+                                     float(part->right - part->left), float(part->bottom - part->top)));
+    }
     for (CWordsBase* box : visible_) {
+        if (part && !Meets(DrawnArea(*box), *part)) continue;
         if (!box->IsSelected()) {
             box->DrawBitmap(graphics, paintRect.left, paintRect.top);
         } else if (state_ == TextEditing) {

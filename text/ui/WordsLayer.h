@@ -63,7 +63,9 @@ public:
     int SetFormat(WordsFormat format);
     int SetZoom(int32_t percent);
     int EndEditing();
-    int DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect);
+    // Draws the visible boxes onto the frame whose origin is the paint rectangle's top-left
+    // corner; with a part (sheet coordinates) only the pixels inside it are drawn.
+    int DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect, const RECT* part = nullptr);
     int PaintOverlayBackground(const RECT& backBuffer);
     int DrawRubberBand(CSheetView* view);
     int RecomputeExtent(RECT& out);
@@ -109,8 +111,9 @@ public:
     // when none runs. Always 0.
     int QueueChar(int32_t code);
     // User-interface thread: inserts the waiting codes into the edited box; -1 when none waited
-    // or no overlay shows (the codes are dropped then), else 0.
-    int FlushChars();
+    // or no overlay shows (the codes are dropped then), else 0. posted: called for the posted
+    // WM_FLUSH_WORDS, so the typing thread may post the next one.
+    int FlushChars(bool posted = false);
     // The typing thread's routine: wakes every 2 ms until TypingThreadStep says it ends.
     static void TypingThread(CWordsLayer* layer);
     // One wake of the typing thread: posts the flush when codes wait after a pause (or the tick
@@ -148,6 +151,8 @@ public:
 private:
     enum class EditKey { Backspace, Delete, Cut };
 
+    // Where the selected boxes show on the frame: each box with its frame and handle.
+    RECT SelectedDrawnArea() const;
     // The one selected box, or null.
     CWordsBase* SoleSelected() const { return selected_.size() == 1 ? selected_.front() : nullptr; }
     // The box the overlay edits: the overlay shows, the state is 3 or 4 and one box is selected.
@@ -224,6 +229,7 @@ private:
     uint32_t lastKeyTick_ = 0;
     uint8_t stopFlag_ = 0;
     bool threadRunning_ = false;   // from the start until the thread's last lock hold
+    bool flushPosted_ = false;     // a WM_FLUSH_WORDS waits in the queue
     std::thread typingThread_;
     HWND overlayHandle_ = 0;
     TypingThreadStart threadStart_;

@@ -270,6 +270,29 @@ TEST_F(DlgWorsTransTest, ThePressMovesTheCaretAfterWaitingCodesAreIn)
     EXPECT_EQ(TextOf(box), u"aXbcde");
 }
 
+// A press in the box's right margin, where no caret can stand, leaves no caret showing: not the
+// one from before the press either.
+TEST_F(DlgWorsTransTest, APressWhereNoCaretCanStandShowsNone)
+{
+    CWordsBase& box = BoxWith(u"abc");
+    ASSERT_EQ(GetCaretState().owner, &h.Overlay());
+    const RECT r = box.BoxRect();
+    h.Press(r.right - 5, (r.top + r.bottom) / 2);
+    h.Release(r.right - 5, (r.top + r.bottom) / 2);
+    EXPECT_EQ(h.Overlay().EditState(), OverlayNone);
+    const CaretInfo caret = GetCaretState();
+    EXPECT_FALSE(caret.owner == &h.Overlay() && caret.visible);
+    h.Type(u"X");
+    h.Flush();
+    EXPECT_EQ(TextOf(box), u"abc");
+    // A press on the text brings the caret back.
+    h.Press(r.left + 21, (r.top + r.bottom) / 2);
+    h.Release(r.left + 21, (r.top + r.bottom) / 2);
+    EXPECT_EQ(h.Overlay().EditState(), OverlayCaret);
+    EXPECT_EQ(GetCaretState().owner, &h.Overlay());
+    EXPECT_TRUE(GetCaretState().visible);
+}
+
 TEST_F(DlgWorsTransTest, ContextMenuOffersCutCopyPaste)
 {
     BoxWith(u"abc");

@@ -2,6 +2,9 @@
 // fails, and 10,000 characters typed in bursts by another thread with nothing lost or reordered.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <atomic>
 #include <random>
 #include <thread>
@@ -56,6 +59,40 @@ TEST_F(TypingThreadTest, FlushesAfterMoreThan4QuietMilliseconds)
     EXPECT_EQ(h.Layer().WaitingCodes(), 0);
     EXPECT_EQ(Text(), u"ab");
     EXPECT_EQ(h.threadStarts, 1);   // one thread for the whole burst
+}
+
+// Counts the messages posted to windows as they are delivered.
+class PostedMessageCounter : public QObject {
+public:
+    PostedMessageCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PostedMessageCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() >= QEvent::User) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(TypingThreadTest, PostsOneFlushUntilItHasRun)
+{
+    StartBox();
+    ProcessEvents();
+    clock.now = 2000;
+    h.Char('b');
+    // The interface thread is busy while the typing thread wakes four times.
+    for (uint32_t tick = 2005; tick <= 2011; tick += 2) EXPECT_EQ(StepAt(tick), 0);
+    {
+        PostedMessageCounter posted;
+        ProcessEvents();
+        EXPECT_EQ(posted.count, 1);
+    }
+    EXPECT_EQ(Text(), u"ab");
+    // Once it has run, the next pause posts again.
+    h.Char('c');
+    EXPECT_EQ(StepAt(3000), 0);
+    ProcessEvents();
+    EXPECT_EQ(Text(), u"abc");
 }
 
 TEST_F(TypingThreadTest, EndsAfter3000MillisecondsWithoutKeys)

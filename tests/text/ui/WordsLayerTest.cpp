@@ -120,6 +120,57 @@ TEST_F(WordsLayerTest, AFormatOfAnotherDirectionMakesNoBox)
     EXPECT_FALSE(h.Layer().OverlayVisible());
 }
 
+TEST_F(WordsLayerTest, AVerticalFormatMakesAVerticalBox)
+{
+    WordsFormat vertical = DefaultFormat();
+    vertical.direction = kDirectionVertical;
+    vertical.spacing = 19;   // the column width
+    h.Layer().SetFormat(vertical);
+    h.Click(300, 200);
+    h.Type(u"ab");
+    h.KeyDown(VK_RETURN);
+    h.Type(u"c");
+    h.Flush();
+    ASSERT_EQ(h.Layer().Boxes().size(), 1u);
+    const CWordsBase& box = *h.Box();
+    EXPECT_EQ(box.Kind(), kBoxKindVertical);
+    EXPECT_EQ(TextOf(box), u"ab\rc");
+    EXPECT_EQ(box.BoxRect(), (RECT{290, 192, 290 + 10 + 19 + 19 + 12, 392}));
+    EXPECT_EQ(h.Overlay().WindowRect(), box.BoxRect());
+    const WordCell* c = box.Runs()[0]->cells[3];
+    EXPECT_EQ(c->x, 10 + 19);
+    EXPECT_EQ(c->y, 8);
+    // The arrows move along the text, Backspace and Delete take characters out.
+    h.KeyDown(VK_LEFT);
+    h.KeyDown(VK_LEFT);
+    EXPECT_EQ(box.CurrentCellIndex(), 1);
+    h.Char(8);
+    h.Flush();
+    EXPECT_EQ(TextOf(*h.Box()), u"a\rc");
+    h.KeyDown(VK_DELETE);
+    EXPECT_EQ(TextOf(*h.Box()), u"ac");
+    EXPECT_EQ(h.Box()->Runs()[0]->cells[1]->y, 8 + 19);
+
+    // Saved and opened again, it stands where it stood and takes typing into its column.
+    ClickAway();
+    quorlen_test::TempDir dir;
+    const WString base = dir.File(u"竖");
+    ASSERT_EQ(h.Layer().SaveText(base), 0);
+    LayerHarness other;
+    ASSERT_EQ(other.Layer().LoadText(base, 5103), 0);
+    ASSERT_EQ(other.Layer().Boxes().size(), 1u);
+    EXPECT_EQ(other.Box()->Kind(), kBoxKindVertical);
+    EXPECT_EQ(other.Box()->BoxRect(), h.Box()->BoxRect());
+    EXPECT_EQ(TextOf(*other.Box()), u"ac");
+    other.view->RedrawBuffers(0);
+    other.Click(290 + 12, 192 + 10);   // before a
+    ASSERT_EQ(other.Layer().State(), TextEditing);
+    other.Type(u"z");
+    other.Flush();
+    EXPECT_EQ(TextOf(*other.Box()), u"zac");
+    EXPECT_EQ(other.Box()->Runs()[0]->cells[1]->y, 8 + 19);
+}
+
 TEST_F(WordsLayerTest, BandSizesAndWhatTheySelect)
 {
     TypeBoxAt(300, 200, u"abc");   // box (290, 192) - (490, 235)

@@ -1,0 +1,142 @@
+// bench-links: quorlen_text_ui
+// From a key to the repainted edit overlay in a vertical box, side by side with the horizontal
+// box in the same run, with the real fonts: one character typed into a box of 1,000 or 10,000
+// characters goes through the overlay's key handling into the typing buffer, is flushed into the
+// box as the typing thread's message does it, and the overlay repaints what changed. Typed at
+// the end, at the start of a box broken every 25 characters, and at the start of one long
+// paragraph (every later character moves). The ratio counter is this case's time over the same
+// case in the horizontal box, measured in this run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "tests/text/ui/LayerFixture.h"
+#include "text/WordsToR.h"
+
+namespace {
+
+using layer_test::LayerHarness;
+
+int32_t CodeAt(int i, bool lines)
+{
+    static const char16_t text[] = u"The quick brown fox 敏捷的棕色狐狸 jumps over the lazy dog 跳过懒狗。";
+    if (lines && i % 25 == 24) return 13;
+    return text[size_t(i) % (sizeof text / sizeof text[0] - 1)];
+}
+
+enum Where { kAtEnd = 0, kAtStartOfLines = 1, kAtStartOfParagraph = 2 };
+enum Kind { kHorizontal = 0, kVertical = 1 };
+
+WordsFormat FormatOf(Kind kind)
+{
+    WordsFormat f = layer_test::DefaultFormat();
+    if (kind == kVertical) {
+        // Columns 1.2 font heights wide, one font height and a fifth from one character to the next.
+        f.direction = kDirectionVertical;
+        f.spacing = int32_t(double(f.font.lfHeight) * 1.2);
+    }
+    return f;
+}
+
+std::unique_ptr<LayerHarness> MakeEditedBox(int count, Where where, Kind kind)
+{
+    auto h = std::make_unique<LayerHarness>(true);
+    SetTextMeasurer(nullptr);
+    SetGlyphSource(nullptr);
+    h->Layer().SetFormat(FormatOf(kind));
+    const bool lines = where != kAtStartOfParagraph;
+    h->Click(60, 60);
+    h->Char(char16_t(CodeAt(0, lines)));
+    for (int i = 1; i < count; ++i) h->Layer().QueueChar(CodeAt(i, lines));
+    h->Flush();
+    if (where == kAtEnd) {
+        // The view shows the end of the box, where the keys go.
+        const RECT box = h->Box()->BoxRect();
+        if (kind == kVertical)
+            h->view->SheetExtent.left = std::max(0, box.right - 900);
+        else
+            h->view->SheetExtent.top = std::max(0, box.bottom - 700);
+        h->Layer().PlaceOverlayOverBox();
+    } else {
+        // A press just before the first character, in the overlay.
+        const RECT w = h->Overlay().WindowRect();
+        h->Press(w.left + 11, w.top + 12);
+        h->Release(w.left + 11, w.top + 12);
+    }
+    layer_test::ProcessEvents();
+    return h;
+}
+
+// Mean seconds per key of the horizontal cases, by (count, where), for the ratio.
+std::map<std::pair<int, int>, double>& HorizontalTimes()
+{
+    static std::map<std::pair<int, int>, double> times;
+    return times;
+}
+
+void KeyToRepaint(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const Where where = Where(state.range(1));
+    const Kind kind = Kind(state.range(2));
+    const int refill = std::max(10, count / 10);
+    std::unique_ptr<LayerHarness> h;
+    int added = refill;
+    int i = 0;
+    double seconds = 0;
+    int64_t keys = 0;
+    for (auto _ : state) {
+        if (added == refill) {
+            state.PauseTiming();
+            h.reset();
+            h = MakeEditedBox(count, where, kind);
+            added = 0;
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        h->Char(char16_t(CodeAt(i++, false)));
+        h->Flush();
+        layer_test::ProcessEvents();   // the overlay's repaint
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++keys;
+        ++added;
+    }
+    const double mean = keys ? seconds / double(keys) : 0;
+    state.counters["chars"] = count;
+    state.counters["ms_per_key"] = mean * 1000;
+    if (kind == kHorizontal) {
+        HorizontalTimes()[{count, int(where)}] = mean;
+    } else {
+        const auto it = HorizontalTimes().find({count, int(where)});
+        if (it != HorizontalTimes().end() && it->second > 0) state.counters["vs_horizontal"] = mean / it->second;
+    }
+    h.reset();
+}
+
+// The horizontal case of each pair runs first, so that its vertical twin can print the ratio.
+void Pairs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"chars", "where", "vertical"});
+    for (int where : {kAtEnd, kAtStartOfLines, kAtStartOfParagraph})
+        for (int count : {1000, 10000})
+            for (int kind : {kHorizontal, kVertical}) b->Args({count, where, kind});
+}
+
+BENCHMARK(KeyToRepaint)->Apply(Pairs)->Unit(benchmark::kMillisecond);
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

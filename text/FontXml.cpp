@@ -1,0 +1,159 @@
+#include "text/FontXml.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/Utilities.h"
+#include "platform/Files.h"
+#include "xml/XmlDocument.h"
+
+namespace {
+
+constexpr size_t kFormatBytes = sizeof(WordsFormat);
+constexpr int32_t kMaxStoredHeight = 1000;
+constexpr int32_t kMaxStoredWord = 2000;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsHexForm(std::string_view value)
+{
+    if (value.size() != 2 * kFormatBytes) return false;
+    for (char c : value)
+        if (HexValue(c) < 0) return false;
+    return true;
+}
+
+// A decimal number as the file writes it: optional blanks and sign, then digits as far as they
+// go, read in 64 bits and saturated; text that is no number reads as 0.
+int64_t ParseDecimal(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value < (int64_t(1) << 40)) value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// Only regular files are read: a pipe or a device of that name would block or never end.
+bool IsRegularFile(const WString& path)
+{
+    struct stat st;
+    return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}   // namespace
+
+std::string EncodeFontSet(const WordsFormat& format)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    uint8_t bytes[kFormatBytes];
+    std::memcpy(bytes, &format, kFormatBytes);
+    std::string out;
+    out.reserve(2 * kFormatBytes);
+    for (uint8_t b : bytes) {
+        uint8_t m = uint8_t(b ^ kFontSetMask);
+        out.push_back(kDigits[m >> 4]);
+        out.push_back(kDigits[m & 15]);
+    }
+    return out;
+}
+
+WordsFormat DecodeFontSet(std::string_view value)
+{
+    uint8_t bytes[kFormatBytes] = {};
+    if (IsHexForm(value)) {
+        for (size_t i = 0; i < kFormatBytes; ++i)
+            bytes[i] = uint8_t(HexValue(value[2 * i]) << 4 | HexValue(value[2 * i + 1]));
+    } else {
+        std::memcpy(bytes, value.data(), std::min(value.size(), kFormatBytes));
+    }
+    for (uint8_t& b : bytes) b ^= kFontSetMask;
+    WordsFormat format;
+    std::memcpy(&format, bytes, kFormatBytes);
+    return format;
+}
+
+void UpgradeOldFontSet(WordsFormat& format)
+{
+    format.colour |= 0xFF000000u;
+    format.tag = 0;
+}
+
+bool IsSoundStoredFormat(const WordsFormat& format)
+{
+    const char16_t* face = format.font.lfFaceName;
+    if (std::find(face, face + LF_FACESIZE, u'\0') == face + LF_FACESIZE) return false;
+    if (format.font.lfHeight < 1 || format.font.lfHeight > kMaxStoredHeight) return false;
+    if (format.direction != kDirectionHorizontal && format.direction != kDirectionVertical) return false;
+    if (format.spacing < 0 || format.spacing > kMaxStoredWord) return false;
+    if (format.lineWord < 0 || format.lineWord > kMaxStoredWord) return false;
+    return true;
+}
+
+std::vector<StoredFontPreset> ReadFontPresets(CXmlDocument& doc)
+{
+    std::vector<StoredFontPreset> out;
+    bool current = false;
+    if (doc.FindElement("quorlen_version"))
+        current = ParseDecimal(doc.GetAttribute("version_flag")) >= kFontXmlVersion;
+    if (!doc.FindElement("FontList")) return out;
+    bool taken[kFontIdCount] = {};
+    while (doc.FindChildElement("FontItem")) {
+        const uint32_t item = doc.GetChildElement();
+        const int64_t id = ParseDecimal(doc.GetElementAttribute(item, "FontId"));
+        if (id < kFirstUserFontId || id >= kFontIdCount || taken[id]) continue;
+        WordsFormat format = DecodeFontSet(doc.GetElementAttribute(item, "FontSet"));
+        if (!current) UpgradeOldFontSet(format);
+        if (!IsSoundStoredFormat(format)) continue;
+        taken[id] = true;
+        out.push_back(StoredFontPreset{int32_t(id), format});
+    }
+    return out;
+}
+
+bool BuildFontPresetDocument(const std::vector<StoredFontPreset>& presets, CXmlDocument& doc)
+{
+    doc.SetText();
+    if (!doc.InsertElement("quorlen_version")) return false;
+    if (!doc.SetAttributeInt(doc.GetCurrentElement(), "version_flag", kFontXmlVersion)) return false;
+    if (!doc.InsertElement("FontList")) return false;
+    for (const StoredFontPreset& preset : presets) {
+        if (!doc.InsertElement("FontItem", {}, kXmlInsertChild)) return false;
+        doc.EnterElement();
+        const uint32_t item = doc.GetCurrentElement();
+        if (!doc.SetAttributeInt(item, "FontId", preset.fontId)) return false;
+        if (!doc.SetAttribute(item, "FontSet", EncodeFontSet(preset.format))) return false;
+        if (!doc.ExitElement()) return false;
+    }
+    return true;
+}
+
+std::vector<StoredFontPreset> LoadFontXml(const WString& path)
+{
+    if (!IsRegularFile(path)) return {};
+    CXmlDocument doc;
+    if (!doc.ReadDocumentFile(WideToAnsi(path))) return {};
+    doc.Parse();
+    return ReadFontPresets(doc);
+}
+
+int SaveFontXml(const WString& path, const std::vector<StoredFontPreset>& presets)
+{
+    CXmlDocument doc;
+    if (!BuildFontPresetDocument(presets, doc)) return -1;
+    return doc.WriteDocumentFile(WideToAnsi(path)) ? 0 : -1;
+}
+
+WString FontXmlPath() { return GetExeFolder() + u"/Font.xml"; }
