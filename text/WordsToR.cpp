@@ -80,7 +80,8 @@ CWordsToR::CWordsToR(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBas
     caretState_ = kCaretNone;
     selected_ = 0;
     prevBoxRect_ = boxRect_;
-    bitmap_ = MakeBlankBitmap(width, height);
+    // The bitmap is made and the runs rendered into it when it is first wanted.
+    renderPending_ = true;
 }
 
 CWordsToR::~CWordsToR() = default;
