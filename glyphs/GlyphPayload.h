@@ -62,8 +62,9 @@ int ImageToJpegBytes(const gdip::Image* image, std::vector<uint8_t>& bytes);
 
 // A preview of a stored record for the word management list. Takes the record and frees it;
 // whatever `image` held is deleted first. One-bit records give black ink on opaque white,
-// upright, whatever colour the glyph is drawn in later; pictures decode from their bytes (bytes
-// that do not decode give an image that holds no picture); any other type, or a record that
+// upright, whatever colour the glyph is drawn in later; pictures decode from their bytes within
+// the glyph picture limits (bytes that do not decode, or claim too large a picture, give an image
+// that holds no picture); any other type, or a record that
 // fails its checks, gives no image (image null). 0 in all these cases; -1 only when there is no
 // record, and `image` is then left as it was.
 int DecodeGlyphImage(std::unique_ptr<GlyphRecord> record, std::unique_ptr<gdip::Image>& image);

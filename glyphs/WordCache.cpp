@@ -134,7 +134,7 @@ int CWordCache::FindInUse(uint32_t code, int32_t& wordId, int32_t& index) const
 {
     // The version in use stands first among its code's versions; the whole run of the code is
     // looked at so that a flag set out of order is still found.
-    for (size_t i = FirstOfCode(code); i < versions_.size() && versions_[i]->Code == code; ++i) {
+    for (size_t i = FirstOfCode(code); i < codes_.size() && codes_[i] == code; ++i) {
         if (versions_[i]->InUse()) {
             wordId = versions_[i]->WordId;
             index = int32_t(i);
@@ -164,6 +164,7 @@ void CWordCache::Clear()
 {
     for (auto& version : versions_) version->ReleaseImage();
     versions_.clear();
+    codes_.clear();
     missing_.clear();
 }
 
@@ -171,14 +172,12 @@ void CWordCache::Clear()
 
 size_t CWordCache::FirstOfCode(uint32_t code) const
 {
-    const auto it = std::lower_bound(versions_.begin(), versions_.end(), code,
-                                     [](const std::unique_ptr<CMemWordBase>& v, uint32_t c) { return v->Code < c; });
-    return size_t(it - versions_.begin());
+    return size_t(std::lower_bound(codes_.begin(), codes_.end(), code) - codes_.begin());
 }
 
 int CWordCache::FindVersion(uint32_t code, int32_t wordId, int32_t& index) const
 {
-    for (size_t i = FirstOfCode(code); i < versions_.size() && versions_[i]->Code == code; ++i) {
+    for (size_t i = FirstOfCode(code); i < codes_.size() && codes_[i] == code; ++i) {
         if (versions_[i]->WordId == wordId) {
             index = int32_t(i);
             return 0;
@@ -324,6 +323,7 @@ CMemWordBase* CWordCache::Insert(std::unique_ptr<CMemWordBase> version)
     // Room first, so that the list never holds more than kCapacity versions; then the new one
     // goes where the version order puts it.
     versions_.reserve(versions_.size() + 1);
+    codes_.reserve(versions_.size() + 1);
     Trim();
     CMemWordBase* added = version.get();
     // A version in use goes first among its code's versions, any other one last.
@@ -332,6 +332,7 @@ CMemWordBase* CWordCache::Insert(std::unique_ptr<CMemWordBase> version)
     if (!added->InUse())
         while (at < versions_.size() && versions_[at]->Code == added->Code) ++at;
     versions_.insert(versions_.begin() + std::ptrdiff_t(at), std::move(version));
+    codes_.insert(codes_.begin() + std::ptrdiff_t(at), added->Code);
     added->LastUse = ++useClock_;
     KeepWithinBudget(added);
     return added;
@@ -368,6 +369,7 @@ void CWordCache::Delete(size_t index)
 {
     versions_[index]->ReleaseImage();
     versions_.erase(versions_.begin() + std::ptrdiff_t(index));
+    codes_.erase(codes_.begin() + std::ptrdiff_t(index));
 }
 
 CWordCache& TheWordCache()

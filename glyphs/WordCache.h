@@ -140,6 +140,9 @@ private:
     GlyphStore& Store() const;
 
     VersionList versions_;
+    // The code of each version, in the same order: the searches run over this and not over the
+    // versions themselves, scattered in memory.
+    std::vector<uint32_t> codes_;
     int32_t versionCursor_ = 0;
     std::vector<MissingGlyphCode> missing_;
     int32_t missingCursor_ = 0;

@@ -62,7 +62,9 @@ struct GraphicsData {
     } applied;
 
     // Prepares the painter for one operation; null (and a status) when there is no target.
-    QPainter* Begin(bool vector)
+    // `filter` off leaves images unfiltered whatever the interpolation mode (for draws where
+    // filtering cannot change a pixel).
+    QPainter* Begin(bool vector, bool filter = true)
     {
         if (!painter) {
             status = gdip::WrongState;
@@ -73,7 +75,7 @@ struct GraphicsData {
         // anti-aliased vectors are shifted so a one-pixel line at y = 5 covers row 5 only.
         if (vector && Antialias() && !HalfPixel()) t = QTransform::fromTranslate(0.5, 0.5) * t;
         const bool aa = vector && Antialias();
-        const bool smooth = interpolation != gdip::InterpolationModeNearestNeighbor;
+        const bool smooth = filter && interpolation != gdip::InterpolationModeNearestNeighbor;
         const bool copy = compositing == gdip::CompositingModeSourceCopy;
         if (!own) applied.valid = false;
         if (vector) applied.penValid = false;   // vector operations set pens of their own
@@ -882,21 +884,21 @@ Status DrawScaled(GraphicsData& g, const QImage& img, const QRectF& dest, const 
     if (img.isNull()) return g.status = InvalidParameter;
     if (dest.width() == 0 || dest.height() == 0 || src.width() <= 0 || src.height() <= 0)
         return g.status = Ok;
+    // The whole image at its own size at whole pixels: filtering changes nothing there, and
+    // without it the painter blends the image straight in instead of sampling it as a texture.
+    if (src == QRectF(img.rect()) && dest.size() == src.size()) {
+        const QTransform t = g.world * g.base;
+        const QPointF at = t.map(dest.topLeft());
+        if (t.type() <= QTransform::TxTranslate && at.x() == std::floor(at.x()) && at.y() == std::floor(at.y())) {
+            QPainter* p = g.Begin(false, false);
+            if (!p) return g.status;
+            p->drawImage(dest.topLeft(), img);
+            return g.status = Ok;
+        }
+    }
     QPainter* p = g.Begin(false);
     if (!p) return g.status;
     const QTransform& t = p->worldTransform();
-    // The whole image at its own size: a plain blend, the painter's quickest road.
-    if (src == QRectF(img.rect()) && dest.size() == src.size() && t.type() <= QTransform::TxTranslate) {
-        const QPointF at = t.map(dest.topLeft());
-        // At whole pixels filtering changes nothing, and without it the painter blends the
-        // image straight in instead of sampling it as a texture.
-        const bool whole = at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
-        const bool smooth = whole && p->testRenderHint(QPainter::SmoothPixmapTransform);
-        if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p->drawImage(dest.topLeft(), img);
-        if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        return g.status = Ok;
-    }
     const bool smooth = g.interpolation != gdip::InterpolationModeNearestNeighbor;
     if (smooth && t.type() <= QTransform::TxScale) {
         const double dw = std::abs(dest.width() * t.m11()), dh = std::abs(dest.height() * t.m22());
