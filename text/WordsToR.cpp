@@ -449,6 +449,7 @@ int CWordsToR::RelayoutRunPart(int32_t& columnWidth, int32_t runIndex, POINT& pe
         if (trackMoves_ && !cell->IsBreak()) moves_.push_back(CellMove{cell, runIndex, cell->x, cell->y, cell->lineHeight});
         if (cell->IsBreak()) {
             const int32_t oldNext = cell->x + cell->lineHeight;
+            breakOldY_ = cell->y;
             PlaceCell(runIndex, c, c == firstCell, columnWidth, pen, grew);
             state.shiftMode = 1;
             state.oldNextColumnX = oldNext;
@@ -628,6 +629,12 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         } else {
             ClearBitmapFrom(state.oldNextColumnX, edit.p0.x, edit.p0.y, edit.w0);
             edit.repaintRight = state.oldNextColumnX;
+            // Within one column only the slots down to the break changed, old place or new.
+            const WordCell* brk = CellAt(state.breakRun, state.breakCell);
+            if (brk->x == edit.p0.x && brk->y >= edit.p0.y) {
+                edit.changed = RECT{edit.p0.x - kInkLeft, edit.p0.y, edit.p0.x + edit.w0, std::max(brk->y, breakOldY_)};
+                edit.changedKnown = true;
+            }
         }
         RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
     } else if (MoveRelaidPixels(edit, oldBoxWidth) == 0) {
@@ -639,6 +646,16 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         if (!edit.blankAfterPen) ClearBitmapFrom(std::max(oldBoxWidth, BoxWidth()), edit.p0.x, edit.p0.y, edit.w0);
         RenderFrom(edit.firstCell, edit.firstRun);
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
+        // Characters appended in the column of the start point change only their own slots.
+        int32_t lr, lc;
+        if (edit.blankAfterPen && BoxWidth() == oldBoxWidth && LastCell(lr, lc)) {
+            const WordCell* last = CellAt(lr, lc);
+            if (last->x == edit.p0.x && last->y >= edit.p0.y) {
+                edit.changed = RECT{edit.p0.x - kInkLeft, edit.p0.y, edit.p0.x + edit.w0,
+                                    Saturate(int64_t(last->y) + Advance(lr))};
+                edit.changedKnown = true;
+            }
+        }
     }
     return 0;
 }
@@ -757,7 +774,10 @@ void CWordsToR::FinishEdit(const LocalEdit& edit, bool recreateCaret)
     if (taller || BoxWidth() != prevBoxRect_.right - prevBoxRect_.left || edit.bitmapRemade)
         host_->ShowOverlayForBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_, edit.bitmapRemade);
     if (taller && oldHeight - 10 < BoxHeight()) host_->InvalidateOverlayRect(RECT{0, oldHeight - 10, BoxWidth(), BoxHeight()});
-    host_->InvalidateColumnAndRight(edit.w0, edit.p0.x, edit.p0.y, edit.repaintRight);
+    if (edit.changedKnown)
+        host_->InvalidateOverlayRect(edit.changed);
+    else
+        host_->InvalidateColumnAndRight(edit.w0, edit.p0.x, edit.p0.y, edit.repaintRight);
     if (recreateCaret && curRun_)
         host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
     else

@@ -149,6 +149,9 @@ public:
         int32_t columnWidth = 0;
         bool bitmapRemade = false;
         int32_t repaintRight = 0;
+        // The overlay area that changed, when it is known to lie within the start column.
+        RECT changed{};
+        bool changedKnown = false;
     };
     // Lays out, clears, moves and renders: 0, or -1 when the bitmap could not be had (the caller
     // then takes its edit back).
@@ -170,6 +173,7 @@ protected:
     };
     std::vector<CellMove> moves_;
     bool trackMoves_ = false;
+    int32_t breakOldY_ = 0;   // where the break that ended the incremental pass stood before
 
     int32_t TextRight() const { return BoxWidth() - kMarginRight; }
     int32_t TextBottom() const { return BoxHeight() - kMarginBottom; }
