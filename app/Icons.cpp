@@ -1,7 +1,9 @@
 #include "app/Icons.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "common/Resources.h"
 #include "common/Utilities.h"
@@ -188,6 +190,30 @@ void Draw(UINT id, Painter& p)
     }
 }
 
+// A light rim around dark strokes, so that line icons stay legible on the dark look's bars and
+// barely change on the light ones.
+void AddLightRim(Bitmap& bmp, int size)
+{
+    auto isDarkInk = [](ARGB c) {
+        return ArgbAlpha(c) >= 0x80 && std::max({ArgbRed(c), ArgbGreen(c), ArgbBlue(c)}) < 0x90;
+    };
+    std::vector<ARGB> px(size_t(size) * size_t(size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) bmp.GetPixel(x, y, &px[size_t(y) * size_t(size) + size_t(x)]);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            if (ArgbAlpha(px[size_t(y) * size_t(size) + size_t(x)]) >= 0x40) continue;
+            bool nearInk = false;
+            for (int dy = -1; dy <= 1 && !nearInk; ++dy)
+                for (int dx = -1; dx <= 1 && !nearInk; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    nearInk = nx >= 0 && ny >= 0 && nx < size && ny < size &&
+                              isDarkInk(px[size_t(ny) * size_t(size) + size_t(nx)]);
+                }
+            if (nearInk) bmp.SetPixel(x, y, 0xA0FFFFFF);
+        }
+}
+
 }   // namespace
 
 const Image* CommandIcon(UINT id, int size)
@@ -201,6 +227,7 @@ const Image* CommandIcon(UINT id, int size)
         Painter p(*bmp, size);
         Draw(id, p);
     }
+    AddLightRim(*bmp, size);
     return cache.emplace(key, std::move(bmp)).first->second.get();
 }
 

@@ -7,6 +7,8 @@
 #include "common/Utilities.h"
 #include "glyphs/GlyphDatabase.h"
 #include "glyphs/GlyphImport.h"
+#include "glyphs/ui/DlgFontEdit.h"
+#include "glyphs/ui/DlgWordManage.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 
@@ -126,6 +128,8 @@ const MessageTable* CMainFrame::StaticMessageTable()
     using M = MessageMap<CMainFrame>;
     static const M table(MDIFrameWnd::StaticMessageTable(), {
         M::Message(WM_CREATE, &CMainFrame::OnCreate),
+        M::Command(cmd::EditGlyphs, &CMainFrame::OnEditGlyphs),
+        M::Command(cmd::ManageGlyphs, &CMainFrame::OnManageGlyphs),
         M::Command(cmd::ImportGlyphFiles, &CMainFrame::OnImportGlyphFilesCommand),
         M::Command(cmd::ShowTextFormatPane, &CMainFrame::OnShowTextFormatPane),
         M::Command(cmd::ShowShapeSettingsPane, &CMainFrame::OnShowShapeSettingsPane),
@@ -192,7 +196,7 @@ bool CMainFrame::CreateStatusBarPanes()
     s->AddPane(cmd::StatusNum, u"NUM");
     s->AddPane(cmd::StatusScroll, u"SCRL");
     s->AddSeparator();
-    s->AddPane(cmd::StatusCoordinates, u"坐标:00000000:00000000");
+    s->AddPane(cmd::StatusCoordinates, kNoCoordinates);
     s->AddSeparator();
     return true;
 }
@@ -394,6 +398,18 @@ LRESULT CMainFrame::OnDropFiles(WPARAM w, LPARAM)
 
 void CMainFrame::OnImportGlyphFilesCommand() { OnImportGlyphFiles(); }
 
+void CMainFrame::OnEditGlyphs()
+{
+    CDlgFontEdit dialog;
+    dialog.DoModal(this);
+}
+
+void CMainFrame::OnManageGlyphs()
+{
+    CDlgWordManage dialog;
+    dialog.DoModal(this);
+}
+
 int CMainFrame::OnImportGlyphFiles()
 {
     FileDialogOptions o;
@@ -406,15 +422,25 @@ int CMainFrame::OnImportGlyphFiles()
     if (!ShowOpenFileDialog(this, o, files) || files.empty()) return -1;
     size_t cut = files.front().rfind(u'/');
     importFolder_ = cut == WString::npos ? WString() : files.front().substr(0, cut);
-    int imported = 0;
+    // A glyph database that cannot serve stores nothing; the user is told so instead of hearing
+    // nothing at all.
+    if (TheGlyphDatabase().EnsureCreated() != 0) {
+        CQuorlenApp::ReportGlyphDatabaseFailure(this, true);
+        return 0;
+    }
+    int imported = 0, refusedByDatabase = 0;
     for (const WString& file : files) {
         GlyphImport glyph;
         if (ReadGlyphImportFile(file, glyph) != 0) continue;
-        // Only a glyph that really reached the database counts.
-        if (TheGlyphDatabase().InsertRecord(glyph.code, glyph.header, glyph.body.data(), glyph.body.size()) != 0) continue;
+        // Only a glyph that really reached the database, and reads back, counts.
+        if (TheGlyphDatabase().InsertRecord(glyph.code, glyph.header, glyph.body.data(), glyph.body.size()) != 0) {
+            ++refusedByDatabase;
+            continue;
+        }
         ++imported;
         CQuorlenApp::OnGlyphImported(glyph.code);
     }
     if (imported > 0) MessageBox(this, u"添加成功！", u"", MB_OK);
+    else if (refusedByDatabase > 0) CQuorlenApp::ReportGlyphDatabaseFailure(this, true);
     return 0;
 }

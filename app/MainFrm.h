@@ -52,6 +52,9 @@ protected:
     LRESULT OnClose(WPARAM w, LPARAM l);
 };
 
+// What the coordinate pane shows while no sheet has reported a point.
+inline constexpr const char16_t* kNoCoordinates = u"坐标:00000000:00000000";
+
 class CMainFrame : public MDIFrameWnd {
 public:
     CMainFrame();
@@ -83,6 +86,10 @@ protected:
     LRESULT OnClose(WPARAM w, LPARAM l);
     LRESULT OnDropFiles(WPARAM w, LPARAM l);
     void OnImportGlyphFilesCommand();
+    // The glyph editor, modal, discarded when it closes.
+    void OnEditGlyphs();
+    // Word management, modal.
+    void OnManageGlyphs();
     void OnApplicationLook(UINT id);
     void OnUpdateApplicationLook(CmdUI* ui);
     void OnToggleToolbar(UINT id);

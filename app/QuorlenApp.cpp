@@ -37,8 +37,9 @@ void CQuorlenApp::PreLoadState()
 bool CQuorlenApp::InitInstance()
 {
     // The glyph database: its path from Quorlen.ini beside the executable, made when missing.
+    // One that cannot serve is told once, here; the program goes on without hand-made glyphs.
     TheGlyphDatabase().ReadPath();
-    TheGlyphDatabase().EnsureCreated();
+    if (TheGlyphDatabase().EnsureCreated() != 0) ReportGlyphDatabaseFailure(nullptr, false);
     TheSkinResources().Load();
     SetApplicationIcon(ProgramIcon());
     LoadStdProfileSettings(4);
@@ -92,6 +93,13 @@ void CQuorlenApp::OnAppAbout()
 {
     CAboutDlg about;
     about.DoModal(GetMainWnd());
+}
+
+void CQuorlenApp::ReportGlyphDatabaseFailure(Window* owner, bool nothingImported)
+{
+    WString text = u"文字颗粒库无法打开：" + TheGlyphDatabase().Path;
+    if (nothingImported) text += u"\n没有添加任何文字颗粒。";
+    MessageBox(owner, text, u"", MB_OK | MB_ICONWARNING);
 }
 
 // The imported glyph is now the character's version in use: the cache no longer takes the code

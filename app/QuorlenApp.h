@@ -21,6 +21,9 @@ public:
 
     // A glyph reached the glyph database from an import: the cache forgets what it knew of it.
     static void OnGlyphImported(char16_t code);
+    // Tells the user in a message box that the glyph database cannot serve ("文字颗粒库无法打开："
+    // and its path); after an import, also that nothing was added.
+    static void ReportGlyphDatabaseFailure(Window* owner, bool nothingImported);
 
     DECLARE_MESSAGE_TABLE()
 

@@ -94,7 +94,23 @@ int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
 {
     ComposePending = 1;
     LayerRebuildPending = rebuildLayer;
+    composePartOnly_ = false;
     Invalidate(false);
+    return 0;
+}
+
+int CQuorlenView::RequestComposeOf(const RECT& sheetRect)
+{
+    // A composition already pending that was not asked for in parts stays whole.
+    if (!ComposePending) {
+        composePart_ = sheetRect;
+        composePartOnly_ = true;
+    } else if (composePartOnly_) {
+        RECT joined;
+        UnionRect(joined, composePart_, sheetRect);
+        composePart_ = joined;
+    }
+    ComposePending = 1;
     return 0;
 }
 
@@ -416,6 +432,9 @@ void CQuorlenView::OnInitialUpdate()
     defaultFormat_ = BuildDefaultTextFormat(dc);
     textLayer_.CreateOverlay(this);
     textLayer_.SetFormat(defaultFormat_);
+    // A new sheet has shown no point yet: the last sheet's one does not stay.
+    if (MDIFrameWnd* frame = WinApp::Instance() ? WinApp::Instance()->GetMainWnd() : nullptr)
+        if (StatusBar* status = frame->GetStatusBar()) status->SetPaneText(4, kNoCoordinates);
     pictureLayer_.Init(this);
     drawLayer_.OwnerView = this;
     if (SheetFolder.empty()) {
@@ -475,6 +494,22 @@ void CQuorlenView::ComposeFrameBuffer(DC*)
     textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
 }
 
+bool CQuorlenView::ComposeFramePart(const RECT& part)
+{
+    // The layer buffer under the part, then the boxes, drawn only inside it: the same pixels a
+    // whole composition gives there, and the rest of the frame is still what it was.
+    const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
+    if (frameBitmap_.IsNull() || layerBitmap_.IsNull() || frameBitmap_.Width() != w || frameBitmap_.Height() != h ||
+        layerBitmap_.Width() != w || layerBitmap_.Height() != h)
+        return false;
+    RECT r;
+    if (!IntersectRect(r, part, BackBufferRect)) return true;   // nothing of it is held
+    const int32_t x = r.left - BackBufferRect.left, y = r.top - BackBufferRect.top;
+    FrameBuffer.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
+    textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect, &r);
+    return true;
+}
+
 LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
 {
     // 1. After a zoom step, the first paints check that the scroll sizes match the zoom.
@@ -494,9 +529,12 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
     DC* dc = CurrentPaintDC();
     if (!dc) return 0;
     OnPrepareDC(dc);
-    // 3.
+    // 3. A composition asked for only in parts composes those parts, when nothing but text
+    // boxes draws on the frame now (no rubber band of any mode) and both buffers stay as they are.
     const bool compose = ComposePending != 0;
     ComposePending = 0;
+    bool partOnly = compose && composePartOnly_ && CurrentToolMode == ToolText && !textLayer_.BandActive();
+    composePartOnly_ = false;
     // 4.
     RECT visible = VisibleSheetRect();
     // 5.
@@ -510,10 +548,11 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
         build = true;
     }
     if (build) {
+        if (LayerRebuildPending) partOnly = false;
         // 6.
         if (LayerRebuildPending) RebuildLayerBuffer(dc);
         // 7.
-        ComposeFrameBuffer(dc);
+        if (!partOnly || !ComposeFramePart(composePart_)) ComposeFrameBuffer(dc);
         // 8.
         switch (CurrentToolMode) {
         case ToolPictures: pictureLayer_.DrawRubberBand(this); break;

@@ -29,6 +29,7 @@ public:
     // ---- CSheetView
     Window* ViewWindow() override { return this; }
     int RequestRedraw(uint8_t rebuildLayer) override;
+    int RequestComposeOf(const RECT& sheetRect) override;
     int RedrawBuffers(uint8_t rebuildLayer) override;
     int ShowZoomedCaret(int32_t height, int32_t x, int32_t y) override;
     int LeaveToolMode() override;
@@ -70,8 +71,18 @@ public:
     // ---- The sheet file (folder with a trailing separator, file name, version).
     int SetDocumentPath(const WString& path);
     int LoadSheet(const WString& path);
+    // 0 saved; -1 cancelled or failed ("保存失败！" shown, every modified flag kept).
     int OnFileSave();
     int OnFileSaveAs();
+    int WriteSheetXml(const WString& path, const WString& content, const WString& databaseName,
+                      const WString& textName);
+    int ReadSheetXml(const WString& path, WString& content, WString& databaseName, WString& textName);
+    int SaveAreas();
+    int LoadAreas();
+    int FitContentArea();
+    // Set when the sheet named by the folder and file name could not be read whole: a Save then
+    // asks for a name rather than put this sheet in place of the files it failed to read.
+    bool SheetLoadFailed = false;
     // True when the text, picture or drawing layer holds unsaved changes.
     bool HasUnsavedChanges() const;
 
@@ -131,10 +142,17 @@ protected:
     // Paint steps 6 and 7: the layer buffer, then the frame buffer.
     void RebuildLayerBuffer(DC* reference);
     void ComposeFrameBuffer(DC* reference);
+    // Step 7 for a part of the back buffer (sheet coordinates) when only that part changed;
+    // false when the frame cannot be composed in part (it must then be composed whole).
+    bool ComposeFramePart(const RECT& part);
     // Paint step 10: the visible part of the frame buffer onto the whole client, scaled by the zoom.
     void PaintFrameToClient(DC* dc, const RECT& visible);
     // After a zoom change: the text layer follows in text mode.
     void AfterZoomChange(int result);
+    // Writes the whole file set as folder + base + ".xml" and folder + base + "/": 0, or -1.
+    int SaveSheetSet(const WString& folder, const WString& base);
+    // The extent's size and a scroll position that puts sheet point (0, 0) at the window's corner.
+    void ShowSheetExtent();
     // Scroll helpers of the growing sheet.
     void ScrollHorizontallyTo(int32_t pos);
     void ScrollVerticallyTo(int32_t pos);
@@ -166,4 +184,8 @@ private:
     CSheetDatabase database_;
     GdiBitmap layerBitmap_;
     GdiBitmap frameBitmap_;
+    // The part of the frame that the pending composition needs, while only parts were asked
+    // for since the last paint.
+    RECT composePart_{};
+    bool composePartOnly_ = false;
 };

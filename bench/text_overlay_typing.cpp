@@ -4,12 +4,19 @@
 // flushed into the box as the typing thread's message does it, and the overlay repaints what
 // changed. Typed at the end, at the start of a box of 60-character lines, and at the start of one
 // long paragraph (every later character moves). The last benchmark waits for the real typing
-// thread, so it includes the pause that the thread waits for before it flushes.
+// thread, so its key-to-screen time includes the pause that the thread waits for before it
+// flushes (until_flushed_ms: from the key until the box holds it, which mostly is that pause);
+// beside it, in the same loop, the floor: a plain Qt widget that draws the same line anew, and
+// the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "tests/text/ui/LayerFixture.h"
@@ -79,17 +86,76 @@ void KeyToRepaint(benchmark::State& state)
     h.reset();
 }
 
+// The least Qt work for the same screen change: a widget that keeps the text and, per key, adds
+// the character and repaints the rectangle of its last line with one drawText.
+class FloorTyping : public QWidget {
+public:
+    FloorTyping()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        QFont f(QStringLiteral("Times New Roman"));
+        f.setPixelSize(14);
+        f.setBold(true);
+        setFont(f);
+        resize(1000, 800);
+    }
+    void Key(QChar c)
+    {
+        line_.append(c);
+        if (line_.size() > 60) line_.clear();
+        painted_ = false;
+        update(QRect(0, 60, width(), 20));
+        while (!painted_) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        p.fillRect(e->rect(), Qt::white);
+        p.drawText(QPoint(10, 76), line_);
+        painted_ = true;
+    }
+
+private:
+    QString line_;
+    bool painted_ = false;
+};
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
 void KeyToRepaintWithTypingThread(benchmark::State& state)
 {
     const int count = int(state.range(0));
     auto h = MakeEditedBox(count, kAtEnd, false);
+    FloorTyping floor;
+    floor.show();
+    layer_test::ProcessEvents(20);
     int i = 0;
+    double total = 0, waited = 0, floorTotal = 0;
     for (auto _ : state) {
-        h->Char(char16_t(CodeAt(i++, false)));
+        const char16_t c = char16_t(CodeAt(i++, false));
+        const auto t0 = Clock::now();
+        h->Char(c);
+        // The typing thread's pause, its message and the insertion...
         while (h->Layer().WaitingCodes() > 0) layer_test::ProcessEvents();
+        const auto t1 = Clock::now();
+        // ... and the overlay's repaint.
         layer_test::ProcessEvents();
+        const auto t2 = Clock::now();
+        floor.Key(QChar(c));
+        const auto t3 = Clock::now();
+        total += Seconds(t0, t2);
+        waited += Seconds(t0, t1);
+        floorTotal += Seconds(t2, t3);
+        state.SetIterationTime(Seconds(t0, t2));
     }
+    const double n = double(state.iterations());
     state.counters["chars"] = count;
+    state.counters["until_flushed_ms"] = waited * 1000.0 / n;
+    state.counters["floor_ms"] = floorTotal * 1000.0 / n;
+    state.counters["ratio"] = floorTotal > 0 ? total / floorTotal : 0.0;
     h.reset();
 }
 
@@ -102,7 +168,7 @@ BENCHMARK(KeyToRepaint)
     ->Args({1000, kAtStartOfParagraph})
     ->Args({10000, kAtStartOfParagraph})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(KeyToRepaintWithTypingThread)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KeyToRepaintWithTypingThread)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }   // namespace
 

@@ -99,7 +99,9 @@ int CSheetDatabase::EndSave()
     std::unique_ptr<SaveSession> session = std::move(save_);
     if (session->failed) return -1;
     try {
+        FileWriteStep();
         if (session->tx) session->tx->Commit();
+        FileWriteStep();
         return 0;
     } catch (...) {
         return -1;   // the guard rolls the save back

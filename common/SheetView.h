@@ -43,6 +43,15 @@ public:
     virtual Window* ViewWindow() = 0;
 
     virtual int RequestRedraw(uint8_t rebuildLayer) = 0;
+    // Sets ComposePending for a change that stays inside a sheet rectangle: the next paint may
+    // then compose only the union of such rectangles. A composition asked for otherwise (the
+    // byte set alone, RequestRedraw) composes the whole frame, as does a view that does not
+    // compose parts.
+    virtual int RequestComposeOf(const RECT&)
+    {
+        ComposePending = 1;
+        return 0;
+    }
     virtual int RedrawBuffers(uint8_t rebuildLayer) = 0;
     virtual int ShowZoomedCaret(int32_t height, int32_t x, int32_t y) = 0;
     virtual int LeaveToolMode() = 0;

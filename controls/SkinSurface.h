@@ -15,6 +15,12 @@
 // An image of folder + path, where path is written as the skins name it ("\res\X.png"); null
 // when the file is missing or does not decode, and the control then draws nothing in its place.
 std::unique_ptr<gdip::Image> LoadSkinImage(const WString& folder, const WString& path);
+// A skin image path of a dialog's folder: folder + prefix + state + ".png", for example
+// "\res\DlgEditWord\" + "BtnEditWord" + "Norm".
+inline WString SkinImagePath(const char16_t* folder, const char16_t* prefix, const char16_t* state)
+{
+    return WString(folder) + prefix + state + u".png";
+}
 
 // One control surface: a bitmap of the control's size selected into a memory DC.
 class SkinSurface {

@@ -23,28 +23,12 @@ const char* const kCreateStatements[] = {
     "create table ToolTable(ToolId integer primary key,\t\t\t\t   ToolType smallint, ToolFlag unsigned big int, ToolExtend  int,\t\t\t\t   ToolExtend1 int, ToolData  blob);",
 };
 
+// The index that makes a look-up by character independent of the table's size. It is made in
+// every glyph database that lacks it; the three tables' own statements above stay as they are.
+const char* const kCodeIndexStatement = "create index if not exists WordsTableWordFlag on WordsTable(WordFlag);";
+
 // "%lu" takes an unsigned long; the masked code is 32-bit and may exceed 2^31.
 unsigned long FlagOf(char16_t code) { return static_cast<unsigned long>(MaskedGlyphCode(code)); }
-
-void OpenExisting(SqlDatabase& db, const WString& path)
-{
-    db.Open(path, false);
-    db.SetBusyTimeout(DatabaseBusyTimeout());
-}
-
-// The demote-then-insert pair shared by both inserts, in one transaction.
-void InsertStored(const WString& path, char16_t code, const std::vector<uint8_t>& stored)
-{
-    const std::string text = EncodeBlobText(stored);
-    SqlDatabase db;
-    OpenExisting(db, path);
-    SqlTransaction tx(db, SqlTransaction::Immediate);
-    db.ExecDML(SqlFormat("update WordsTable set UseFlag = 0 where WordFlag = %lu and UseFlag = 1;",
-                         FlagOf(code)));
-    db.ExecDML(SqlFormat("insert into WordsTable (UseFlag, WordFlag, WordData) values (1, %lu, %Q);",
-                         FlagOf(code), text.c_str()));
-    tx.Commit();
-}
 
 // One row of WordsTable, read and checked.
 struct VersionRow {
@@ -67,12 +51,70 @@ bool ReadVersionRow(const SqlQuery& q, VersionRow& row)
     return true;
 }
 
+bool HasWordsTable(SqlDatabase& db)
+{
+    return db.ExecScalar("select count(*) from sqlite_master where type = 'table' and name = 'WordsTable';") > 0;
+}
+
 bool LengthsAgree(const GlyphRecordHeader& header, size_t given, int32_t overhead)
 {
     return GlyphHeaderIsSound(header) && given == size_t(header.length) - size_t(overhead);
 }
 
 }   // namespace
+
+// The held connection and which file it is open on.
+struct CGlyphDatabase::Connection {
+    SqlDatabase db;
+    WString path;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+CGlyphDatabase::CGlyphDatabase() = default;
+CGlyphDatabase::~CGlyphDatabase() = default;
+CGlyphDatabase::CGlyphDatabase(const CGlyphDatabase& other) : Path(other.Path), HeaderSize(other.HeaderSize) {}
+
+CGlyphDatabase& CGlyphDatabase::operator=(const CGlyphDatabase& other)
+{
+    if (this != &other) {
+        Path = other.Path;
+        HeaderSize = other.HeaderSize;
+        connection_.reset();
+    }
+    return *this;
+}
+
+void CGlyphDatabase::Disconnect() { connection_.reset(); }
+
+CGlyphDatabase::Connection& CGlyphDatabase::Connect()
+{
+    // The connection holds while the path names the same file; a path set anew, or a file
+    // removed or replaced under the name, is opened again. A missing file is never made here.
+    FileStatus status;
+    const bool present = GetFileStatus(Path, status);
+    if (connection_ && (!present || connection_->path != Path || connection_->device != status.device ||
+                        connection_->inode != status.inode))
+        connection_.reset();
+    if (!connection_) {
+        if (!present) throw SqlException(14, "the glyph database is missing");
+        auto made = std::make_unique<Connection>();
+        made->db.Open(Path, false);
+        made->path = Path;
+        made->device = status.device;
+        made->inode = status.inode;
+        // The index on the character column, made when missing. A file that cannot be written
+        // (or is no database yet at all) still serves what it can, without the index.
+        try {
+            made->db.SetBusyTimeout(DatabaseBusyTimeout());
+            if (HasWordsTable(made->db)) made->db.ExecDML(kCodeIndexStatement);
+        } catch (const SqlException&) {
+        }
+        connection_ = std::move(made);
+    }
+    connection_->db.SetBusyTimeout(DatabaseBusyTimeout());
+    return *connection_;
+}
 
 int CGlyphDatabase::ReadPath()
 {
@@ -88,16 +130,79 @@ int CGlyphDatabase::EnsureCreated()
 {
     HeaderSize = kGlyphHeaderSize;
     try {
-        if (PathExists(Path) == 0) return 0;
-        // Create every missing folder of the file's folder.
-        const size_t cut = Path.rfind(kPathSeparator);
-        if (cut != WString::npos) {
-            const WString folder = Path.substr(0, cut + 1);
-            if (FolderExists(folder) != 0) CreateFolderChain(u"", folder);
+        Disconnect();
+        if (PathExists(Path) != 0) {
+            // Create every missing folder of the file's folder.
+            const size_t cut = Path.rfind(kPathSeparator);
+            if (cut != WString::npos) {
+                const WString folder = Path.substr(0, cut + 1);
+                if (FolderExists(folder) != 0) CreateFolderChain(u"", folder);
+            }
+            if (!CreateDatabaseFile(Path, kCreateStatements, std::size(kCreateStatements))) return -1;
+        } else {
+            // An empty file (left by a failed copy, or made by hand) is a database without its
+            // tables: it gets them as a missing one would.
+            FileStatus status;
+            if (GetFileStatus(Path, status) && status.regular && status.size == 0) {
+                SqlDatabase db;
+                db.Open(Path, false);
+                db.SetBusyTimeout(DatabaseBusyTimeout());
+                SqlTransaction tx(db, SqlTransaction::Immediate);
+                for (const char* statement : kCreateStatements) db.ExecDML(statement);
+                tx.Commit();
+            }
         }
-        return CreateDatabaseFile(Path, kCreateStatements, std::size(kCreateStatements)) ? 0 : -1;
+        // Whatever is there must be a glyph database: a file that is no database, or one without
+        // WordsTable, cannot serve (and is left as it is).
+        if (!HasWordsTable(Connect().db)) {
+            Disconnect();
+            return -1;
+        }
+        return 0;
     } catch (...) {
+        Disconnect();
         return -1;
+    }
+}
+
+// The demote-then-insert pair shared by both inserts, in one transaction. The new row must read
+// back as a version of the character in use; otherwise nothing is stored and this throws.
+void CGlyphDatabase::InsertStored(char16_t code, const std::vector<uint8_t>& stored)
+{
+    const std::string text = EncodeBlobText(stored);
+    try {
+        SqlDatabase& db = Connect().db;
+        SqlTransaction tx(db, SqlTransaction::Immediate);
+        db.ExecDML(SqlFormat("update WordsTable set UseFlag = 0 where WordFlag = %lu and UseFlag = 1;",
+                             FlagOf(code)));
+        constexpr int64_t kLastId = std::numeric_limits<int32_t>::max();
+        if (db.ExecScalar("select coalesce(max(WordId), 0) from WordsTable;") < kLastId) {
+            db.ExecDML(SqlFormat("insert into WordsTable (UseFlag, WordFlag, WordData) values (1, %lu, %Q);",
+                                 FlagOf(code), text.c_str()));
+        } else {
+            // SQLite would go on above the largest id, where no cell can keep it: take the lowest
+            // free id in range instead.
+            const int64_t free = db.ExecScalar(
+                "select case when not exists (select 1 from WordsTable where WordId = 1) then 1 else "
+                "(select min(t.WordId) + 1 from WordsTable t where t.WordId >= 1 and t.WordId < 2147483647 "
+                "and not exists (select 1 from WordsTable u where u.WordId = t.WordId + 1)) end;");
+            if (free < 1 || free > kLastId) throw SqlException(13, "no free glyph id");
+            db.ExecDML(SqlFormat("insert into WordsTable (WordId, UseFlag, WordFlag, WordData) values (%d, 1, %lu, %Q);",
+                                 int(free), FlagOf(code), text.c_str()));
+        }
+        const int64_t id = db.LastRowId();
+        {
+            VersionRow row;
+            if (id < 0 || id > kLastId) throw SqlException(20, "the new glyph id is out of range");
+            SqlQuery q = db.ExecQuery(SqlFormat("select * from WordsTable where WordFlag = %lu and WordId = %d;",
+                                                FlagOf(code), int(id)));
+            if (q.Eof() || !ReadVersionRow(q, row) || row.useFlag != 1)
+                throw SqlException(11, "the new glyph does not read back");
+        }
+        tx.Commit();
+    } catch (...) {
+        Disconnect();
+        throw;
     }
 }
 
@@ -110,7 +215,7 @@ int CGlyphDatabase::InsertVersion(char16_t code, const GlyphRecordHeader& header
         const GlyphRecordHeader stored =
             MakeGlyphHeader(header.type, header.width, header.height, header.scrambleMode, header.length);
         if (header.scrambleMode == 0) {
-            InsertStored(Path, code, PackStoredGlyphRecord(stored, payload, payloadLength));
+            InsertStored(code, PackStoredGlyphRecord(stored, payload, payloadLength));
             return 0;
         }
         // Offsets below 49152 - L keep the scrambled run inside both pads; a payload as long as a
@@ -121,7 +226,7 @@ int CGlyphDatabase::InsertVersion(char16_t code, const GlyphRecordHeader& header
         const uint32_t offset1 = uint32_t(generator() % modulus);
         const uint32_t offset2 = uint32_t(generator() % modulus);
         const std::vector<uint8_t> body = ScrambleGlyphBody(payload, payloadLength, offset1, offset2);
-        InsertStored(Path, code, PackStoredGlyphRecord(stored, body.data(), body.size()));
+        InsertStored(code, PackStoredGlyphRecord(stored, body.data(), body.size()));
         return 0;
     } catch (...) {
         return -1;
@@ -135,7 +240,7 @@ int CGlyphDatabase::InsertRecord(char16_t code, const GlyphRecordHeader& header,
         if (!LengthsAgree(header, bodyLength, 1) || (bodyLength && !body)) return -1;
         const GlyphRecordHeader stored =
             MakeGlyphHeader(header.type, header.width, header.height, header.scrambleMode, header.length);
-        InsertStored(Path, code, PackStoredGlyphRecord(stored, body, bodyLength));
+        InsertStored(code, PackStoredGlyphRecord(stored, body, bodyLength));
         return 0;
     } catch (...) {
         return -1;
@@ -145,14 +250,14 @@ int CGlyphDatabase::InsertRecord(char16_t code, const GlyphRecordHeader& header,
 int CGlyphDatabase::DeleteVersion(int32_t wordId)
 {
     try {
-        SqlDatabase db;
-        OpenExisting(db, Path);
+        SqlDatabase& db = Connect().db;
         SqlTransaction tx(db, SqlTransaction::Immediate);
         const int changed = db.ExecDML(SqlFormat("delete from WordsTable where WordId = %d;", int(wordId)));
         if (changed != 1) return -1;   // nothing went (the guard rolls back)
         tx.Commit();
         return 0;
     } catch (...) {
+        Disconnect();
         return -1;
     }
 }
@@ -160,17 +265,18 @@ int CGlyphDatabase::DeleteVersion(int32_t wordId)
 int CGlyphDatabase::ActivateVersion(char16_t code, int32_t wordId)
 {
     try {
-        SqlDatabase db;
-        OpenExisting(db, Path);
+        SqlDatabase& db = Connect().db;
         SqlTransaction tx(db, SqlTransaction::Immediate);
         db.ExecDML(SqlFormat("update WordsTable set UseFlag = 0 where WordFlag = %lu;", FlagOf(code)));
-        const int changed =
-            db.ExecDML(SqlFormat("update WordsTable set UseFlag = 1 where WordId = %d;", int(wordId)));
-        // Without the row the first statement would only have taken the character's glyph away.
-        if (changed != 1) return -1;
+        // Both statements name the character: an id of another character's version must neither
+        // take this one's glyph away nor give the other two versions in use.
+        const int changed = db.ExecDML(SqlFormat("update WordsTable set UseFlag = 1 where WordId = %d and WordFlag = %lu;",
+                                                 int(wordId), FlagOf(code)));
+        if (changed != 1) return -1;   // the guard rolls the first statement back
         tx.Commit();
         return 0;
     } catch (...) {
+        Disconnect();
         return -1;
     }
 }
@@ -180,20 +286,16 @@ int CGlyphDatabase::LoadActive(char16_t code, int32_t& wordId, GlyphRecord& reco
     try {
         VersionRow row;
         {
-            SqlDatabase db;
-            OpenExisting(db, Path);
-            SqlTransaction tx(db, SqlTransaction::Deferred);
-            {
-                SqlQuery q = db.ExecQuery(SqlFormat(
-                    "select * from WordsTable where WordFlag = %lu and UseFlag = 1;", FlagOf(code)));
-                if (q.Eof() || !ReadVersionRow(q, row)) return -1;
-            }
-            tx.Commit();
+            // One statement: its own transaction.
+            SqlQuery q = Connect().db.ExecQuery(
+                SqlFormat("select * from WordsTable where WordFlag = %lu and UseFlag = 1;", FlagOf(code)));
+            if (q.Eof() || !ReadVersionRow(q, row)) return -1;
         }
         wordId = row.wordId;
         record = std::move(row.record);
         return 0;
     } catch (...) {
+        Disconnect();
         return -1;
     }
 }
@@ -203,21 +305,15 @@ int CGlyphDatabase::LoadVersion(char16_t code, int32_t wordId, uint8_t& inUse, G
     try {
         VersionRow row;
         {
-            SqlDatabase db;
-            OpenExisting(db, Path);
-            SqlTransaction tx(db, SqlTransaction::Deferred);
-            {
-                SqlQuery q = db.ExecQuery(
-                    SqlFormat("select * from WordsTable where WordFlag = %lu and WordId = %d;",
-                              FlagOf(code), int(wordId)));
-                if (q.Eof() || !ReadVersionRow(q, row)) return -1;
-            }
-            tx.Commit();
+            SqlQuery q = Connect().db.ExecQuery(SqlFormat(
+                "select * from WordsTable where WordFlag = %lu and WordId = %d;", FlagOf(code), int(wordId)));
+            if (q.Eof() || !ReadVersionRow(q, row)) return -1;
         }
         inUse = row.useFlag;
         record = std::move(row.record);
         return 0;
     } catch (...) {
+        Disconnect();
         return -1;
     }
 }
@@ -227,23 +323,18 @@ int CGlyphDatabase::ListVersions(char16_t code, const VersionSink& sink)
     try {
         std::vector<VersionRow> rows;
         {
-            SqlDatabase db;
-            OpenExisting(db, Path);
-            SqlTransaction tx(db, SqlTransaction::Deferred);
-            {
-                SqlQuery q =
-                    db.ExecQuery(SqlFormat("select * from WordsTable where WordFlag = %lu;", FlagOf(code)));
-                for (; !q.Eof(); q.NextRow()) {
-                    VersionRow row;
-                    if (ReadVersionRow(q, row)) rows.push_back(std::move(row));
-                }
+            SqlQuery q =
+                Connect().db.ExecQuery(SqlFormat("select * from WordsTable where WordFlag = %lu;", FlagOf(code)));
+            for (; !q.Eof(); q.NextRow()) {
+                VersionRow row;
+                if (ReadVersionRow(q, row)) rows.push_back(std::move(row));
             }
-            tx.Commit();
         }
         if (sink)
             for (VersionRow& row : rows) sink(row.useFlag, row.wordId, std::move(row.record));
         return 0;
     } catch (...) {
+        Disconnect();
         return -1;
     }
 }

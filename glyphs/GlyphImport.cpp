@@ -1,6 +1,7 @@
 #include "glyphs/GlyphImport.h"
 
-#include <fstream>
+#include <new>
+#include <string>
 
 #include "platform/Bytes.h"
 #include "platform/Files.h"
@@ -68,20 +69,14 @@ int ParseGlyphImport(const uint8_t* data, size_t size, GlyphImport& out)
 
 int ReadGlyphImportFile(const WString& path, GlyphImport& out)
 {
+    // A sound file is the header and at most kGlyphMaxLength - 1 body bytes; a little room is
+    // left for bytes after the body, which are ignored.
+    constexpr size_t kMaxFileBytes = size_t(kGlyphImportHeaderSize) + size_t(kGlyphMaxLength) + 4096;
     try {
-        std::ifstream in(NativePath(path), std::ios::binary);
-        if (!in) return -1;
-        uint8_t raw[kGlyphImportHeaderSize];
-        if (!in.read(reinterpret_cast<char*>(raw), kGlyphImportHeaderSize)) return -1;
-        const GlyphImportHeader h = UnmaskHeader(raw);
-        if (!ImportHeaderIsSound(h)) return -1;
-        // The length is capped above, so this allocation is bounded; a file that ends early is
-        // refused rather than stored with a zeroed tail.
-        std::vector<uint8_t> body(size_t(h.length) - 1);
-        if (!in.read(reinterpret_cast<char*>(body.data()), std::streamsize(body.size()))) return -1;
-        Fill(out, h, std::move(body));
-        return 0;
-    } catch (...) {
+        std::string bytes;
+        if (!ReadWholeFile(path, bytes, kMaxFileBytes)) return -1;
+        return ParseGlyphImport(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+    } catch (const std::bad_alloc&) {
         return -1;
     }
 }

@@ -55,7 +55,9 @@ struct GlyphImport {
 
 // Reads and checks a *.qword file. -1, with out untouched, when the file cannot be read, its
 // magic is not 122, its mode is not 0 or 1, its L is below 10 or above kGlyphMaxLength, the file
-// ends before the body does, or the code does not fit in 16 bits.
+// ends before the body does, or the code does not fit in 16 bits. Only a regular file is read
+// (opened without blocking: a FIFO under the name is refused, not waited on), and none larger
+// than the header, the longest body and 4 KiB after it.
 int ReadGlyphImportFile(const WString& path, GlyphImport& out);
 // The same on bytes already in memory.
 int ParseGlyphImport(const uint8_t* data, size_t size, GlyphImport& out);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/Utilities.h"
+#include "glyphs/MemWordBase.h"
 
 size_t MonoBitsLength(int32_t width, int32_t height)
 {
@@ -99,7 +100,7 @@ int DecodeGlyphImage(std::unique_ptr<GlyphRecord> record, std::unique_ptr<gdip::
             image = DecodeMonoPreview(header, payload, length);
         } else if (IsPictureGlyphType(header.type)) {
             // A picture that does not decode still gives an image object, one without a picture.
-            image = gdip::Image::FromBytes(payload, length);
+            image = gdip::Image::FromBytes(payload, length, kGlyphPictureDecodeLimits);
         }
     } catch (const std::bad_alloc&) {
         image.reset();

@@ -34,6 +34,14 @@ void CMemWordBase::ReleaseImage()
     image_.reset();
 }
 
+size_t CMemWordBase::PixelBytes() const
+{
+    auto bytes = [](const gdip::Image* image) {
+        return image ? size_t(image->GetWidth()) * size_t(image->GetHeight()) * 4 : size_t(0);
+    };
+    return bytes(image_.get()) + bytes(rendition_.get());
+}
+
 void CMemWordBase::SetIdentity(uint32_t code, int32_t wordId, bool inUse)
 {
     WordId = wordId;
@@ -75,13 +83,15 @@ bool CMemWordBase::Render(int32_t width, int32_t height, const gdip::RectF& plac
             }
         }
         if (x1 >= 0) {
-            auto ink = std::make_unique<gdip::Bitmap>(x1 - x0 + 1, y1 - y0 + 1);
+            // Kept premultiplied, as the text bitmaps it is drawn on are, so that drawing it is
+            // a plain blend with no conversion of its pixels at every draw. The colours are
+            // premultiplied once here exactly as a draw of the straight ones would do it.
+            auto ink = std::make_unique<gdip::Bitmap>(x1 - x0 + 1, y1 - y0 + 1, gdip::PixelFormat32bppPARGB);
             if (ink->IsNull()) return false;
-            uint32_t* out = ink->Bits();
-            const size_t outStride = size_t(ink->Stride());
-            for (int32_t y = y0; y <= y1; ++y)
-                std::copy(bits + size_t(y) * stride + size_t(x0), bits + size_t(y) * stride + size_t(x1) + 1,
-                          out + size_t(y - y0) * outStride);
+            for (int32_t y = y0; y <= y1; ++y) {
+                const uint32_t* row = bits + size_t(y) * stride;
+                for (int32_t x = x0; x <= x1; ++x) ink->SetPixel(x - x0, y - y0, row[x]);
+            }
             rendition_ = std::move(ink);
             renditionX_ = x0;
             renditionY_ = y0;
@@ -202,11 +212,13 @@ int CMemWordPic::Init(uint32_t code, int32_t wordId, const uint8_t* bytes, size_
 {
     SetIdentity(code, wordId, inUse);
     try {
-        image_ = gdip::Image::FromBytes(bytes, length);
+        image_ = gdip::Image::FromBytes(bytes, length, kGlyphPictureDecodeLimits);
     } catch (const std::bad_alloc&) {
-        return -1;
+        image_.reset();
     }
-    return image_ ? 0 : -1;
+    if (image_ && !image_->IsNull()) return 0;
+    image_.reset();
+    return -1;
 }
 
 int CMemWordPic::Draw(ARGB colour, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -226,15 +238,18 @@ int CPicOrigin::Init(uint32_t code, int32_t wordId, const uint8_t* bytes, size_t
 {
     SetIdentity(code, wordId, inUse);
     try {
-        image_ = gdip::Image::FromBytes(bytes, length);
+        image_ = gdip::Image::FromBytes(bytes, length, kGlyphPictureDecodeLimits);
     } catch (const std::bad_alloc&) {
+        image_.reset();
+    }
+    if (!image_ || image_->IsNull()) {
+        image_.reset();
         return -1;
     }
-    if (!image_) return -1;
     width_ = uint16_t(std::min<uint32_t>(image_->GetWidth(), 0xFFFF));
     height_ = uint16_t(std::min<uint32_t>(image_->GetHeight(), 0xFFFF));
-    // A picture that did not decode has no size and so no aspect: it draws nothing.
-    ratio_ = width_ ? float(height_) / float(width_) : 0.0f;
+    // The aspect of the picture as made, not of its scaled-down decoding.
+    ratio_ = float(image_->GetSourceHeight()) / float(image_->GetSourceWidth());
     return 0;
 }
 

@@ -44,6 +44,11 @@ public:
                      gdip::Graphics& graphics) = 0;
 
     const gdip::Image* GetImage() const { return image_.get(); }
+    // The bytes of pixels the version holds (its image and what it keeps of its last drawing).
+    size_t PixelBytes() const;
+    // Set by the glyph cache when it adds or draws the version: the oldest goes first when the
+    // cache holds too many bytes.
+    uint64_t LastUse = 0;
 
 protected:
     void SetIdentity(uint32_t code, int32_t wordId, bool inUse);
@@ -62,7 +67,8 @@ private:
 
     // The image as last drawn into a cell of this size, scaled and placed already and cut to
     // the part that is not fully transparent, so that text drawn again in one size costs one
-    // plain copy of its ink per cell and not a filtered reduction of the whole image. Kept only
+    // plain copy of its ink per cell and not a filtered reduction of the whole image; its colours
+    // are premultiplied, as those of the bitmaps it is drawn on. Kept only
     // for cells no larger than the image; empty (with renditionReady_) when nothing shows.
     std::unique_ptr<gdip::Bitmap> rendition_;
     bool renditionReady_ = false;
@@ -118,10 +124,16 @@ private:
     float ratio_ = 0;   // height / width
 };
 
+// Glyph pictures come from other people's files: one claiming more than 4096 pixels a side is
+// refused before it is decoded, and a larger one than a cell can use is decoded scaled down to
+// 512 pixels a side, so that a version never holds more than 1 MB of pixels.
+constexpr gdip::DecodeLimits kGlyphPictureDecodeLimits{4096, uint64_t(4096) * 4096, 512};
+
 class CMemWordPic : public CMemWordBase {
 public:
-    // Decodes the picture bytes (the format is recognised from them). Bytes that do not decode
-    // still make a version; it draws nothing. -1 only when memory runs out.
+    // Decodes the picture bytes (the format is recognised from them). -1 when they do not decode
+    // within kGlyphPictureDecodeLimits or memory runs out: such a picture is no glyph, and the
+    // character is drawn with the font.
     int Init(uint32_t code, int32_t wordId, const uint8_t* bytes, size_t length, bool inUse);
     int Draw(ARGB colour, int32_t left, int32_t top, int32_t right, int32_t bottom,
              gdip::Graphics& graphics) override;

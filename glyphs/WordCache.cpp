@@ -85,19 +85,19 @@ int CWordCache::DrawGlyph(const WordsRun& run, WordCell& cell, gdip::Graphics& g
     try {
         int32_t index = -1;
         if (FindVersion(code, cell.glyphId, index) == 0) {
-            versions_[size_t(index)]->Draw(colour, left, top, right, bottom, graphics);
+            DrawVersion(*versions_[size_t(index)], colour, graphics, left, top, right, bottom);
             return 0;
         }
         if (DrawVersionFromDatabase(run, code, cell.glyphId, graphics, left, top, right, bottom) == 0) return 0;
         int32_t id = -1;
         if (FindInUse(code, id, index) == 0) {
             cell.glyphId = id;
-            versions_[size_t(index)]->Draw(colour, left, top, right, bottom, graphics);
+            DrawVersion(*versions_[size_t(index)], colour, graphics, left, top, right, bottom);
             return 0;
         }
         if (CMemWordBase* version = LoadActive(run, code, id)) {
             cell.glyphId = id;
-            version->Draw(colour, left, top, right, bottom, graphics);
+            DrawVersion(*version, colour, graphics, left, top, right, bottom);
             return 0;
         }
     } catch (const std::bad_alloc&) {
@@ -265,7 +265,7 @@ int CWordCache::DrawVersionFromDatabase(const WordsRun& run, uint32_t code, int3
     if (Store().LoadVersion(char16_t(code), wordId, inUse, record) != 0) return -1;
     CMemWordBase* version = AddEntry(std::move(record), code, wordId, inUse == 1, run.Format().colour);
     if (!version) return -1;
-    version->Draw(run.Format().colour, left, top, right, bottom, graphics);
+    DrawVersion(*version, run.Format().colour, graphics, left, top, right, bottom);
     return 0;
 }
 
@@ -332,7 +332,36 @@ CMemWordBase* CWordCache::Insert(std::unique_ptr<CMemWordBase> version)
     if (!added->InUse())
         while (at < versions_.size() && versions_[at]->Code == added->Code) ++at;
     versions_.insert(versions_.begin() + std::ptrdiff_t(at), std::move(version));
+    added->LastUse = ++useClock_;
+    KeepWithinBudget(added);
     return added;
+}
+
+size_t CWordCache::PixelBytes() const
+{
+    size_t total = 0;
+    for (const auto& version : versions_) total += version->PixelBytes();
+    return total;
+}
+
+void CWordCache::KeepWithinBudget(const CMemWordBase* keep)
+{
+    size_t total = PixelBytes();
+    while (total > kByteBudget && versions_.size() > 1) {
+        size_t oldest = versions_.size();
+        for (size_t i = 0; i < versions_.size(); ++i)
+            if (versions_[i].get() != keep && (oldest == versions_.size() || versions_[i]->LastUse < versions_[oldest]->LastUse))
+                oldest = i;
+        total -= versions_[oldest]->PixelBytes();
+        Delete(oldest);
+    }
+}
+
+void CWordCache::DrawVersion(CMemWordBase& version, ARGB colour, gdip::Graphics& graphics, int32_t left, int32_t top,
+                             int32_t right, int32_t bottom)
+{
+    version.LastUse = ++useClock_;
+    version.Draw(colour, left, top, right, bottom, graphics);
 }
 
 void CWordCache::Delete(size_t index)

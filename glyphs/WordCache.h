@@ -43,6 +43,9 @@ class CWordCache {
 public:
     // The most versions and missing codes kept; each list ages when it reaches this size.
     static constexpr int32_t kCapacity = 256;
+    // The most bytes of pixels the versions hold together: when a new version takes them over,
+    // the versions drawn longest ago go (the new one always stays).
+    static constexpr size_t kByteBudget = size_t(64) << 20;
 
     // Reads from `store`, or from the glyph database when null (not owned).
     explicit CWordCache(GlyphStore* store = nullptr);
@@ -94,6 +97,8 @@ public:
     int32_t MissingCount() const { return int32_t(missing_.size()); }
     const MissingGlyphCode* MissingAt(int32_t index) const;
     int32_t VersionCursor() const { return versionCursor_; }
+    // The bytes of pixels the cached versions hold.
+    size_t PixelBytes() const;
 
     // Reads from another store from now on (null: the glyph database). Cached content stays.
     void SetStore(GlyphStore* store);
@@ -126,6 +131,11 @@ private:
                                         bool inUse);
     CMemWordBase* Insert(std::unique_ptr<CMemWordBase> version);
     void Delete(size_t index);
+    // Drops the versions drawn longest ago, but never `keep`, while over the byte budget.
+    void KeepWithinBudget(const CMemWordBase* keep);
+    // Draws a cached version and marks it as just used.
+    void DrawVersion(CMemWordBase& version, ARGB colour, gdip::Graphics& graphics, int32_t left, int32_t top,
+                     int32_t right, int32_t bottom);
 
     GlyphStore& Store() const;
 
@@ -134,6 +144,7 @@ private:
     std::vector<MissingGlyphCode> missing_;
     int32_t missingCursor_ = 0;
     GlyphStore* store_ = nullptr;
+    uint64_t useClock_ = 0;   // LastUse stamps
 };
 
 // The cache the application owns.

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -41,7 +43,6 @@ std::vector<DialogRecord> g_dialogs;
 }   // namespace
 
 void SetHeadless(bool on) { g_headless = on; }
-bool IsHeadless() { return g_headless; }
 void QueueMessageBoxAnswer(int answer) { g_boxAnswers.push_back(answer); }
 const std::vector<MessageBoxRecord>& MessageBoxes() { return g_boxes; }
 void QueueOpenFiles(std::vector<WString> paths) { g_openFiles.push_back(std::move(paths)); }
@@ -94,6 +95,20 @@ QStringList QtFilters(const WString& filter)
         out << (desc.contains(patterns) ? desc : desc + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return out;
+}
+
+// A file dialog opens in the given folder, or in its nearest existing parent when the folder is
+// missing; the folder never goes into the file-name field.
+QString StartFolder(const WString& folder)
+{
+    if (folder.empty()) return QDir::currentPath();
+    QString path = QDir::cleanPath(ToQString(folder));
+    while (!QFileInfo(path).isDir()) {
+        QString parent = QFileInfo(path).path();
+        if (parent == path) return QDir::homePath();
+        path = parent;
+    }
+    return path;
 }
 
 }   // namespace
@@ -169,8 +184,9 @@ bool ShowOpenFileDialog(Window* owner, const FileDialogOptions& o, std::vector<W
         return true;
     }
     ReleaseGrabsForModal();
-    QFileDialog dlg(OwnerWidget(owner), ToQString(o.title), ToQString(o.initialFolder));
+    QFileDialog dlg(OwnerWidget(owner), ToQString(o.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setDirectory(StartFolder(o.initialFolder));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(o.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dlg.setNameFilters(QtFilters(o.filter));
@@ -194,8 +210,9 @@ bool ShowSaveFileDialog(Window* owner, const FileDialogOptions& o, WString& path
         return true;
     }
     ReleaseGrabsForModal();
-    QFileDialog dlg(OwnerWidget(owner), ToQString(o.title), ToQString(o.initialFolder));
+    QFileDialog dlg(OwnerWidget(owner), ToQString(o.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setDirectory(StartFolder(o.initialFolder));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     if (!o.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);

@@ -24,7 +24,6 @@ namespace ui_script {
 // While on, message boxes, dialogs and popup menus never show; each takes the next queued answer
 // (or its default) at once.
 void SetHeadless(bool on);
-bool IsHeadless();
 
 struct MessageBoxRecord {
     WString text;

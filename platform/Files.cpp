@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -18,6 +19,16 @@ WString g_exeFolderOverride;
 bool g_userFoldersOverridden = false;
 WString g_documentsOverride;
 WString g_desktopOverride;
+
+int g_crashAtStep = 0;
+int g_fileSteps = 0;
+
+// True when this step is the one the test seam ends the process at.
+bool CrashesHere()
+{
+    ++g_fileSteps;
+    return g_crashAtStep > 0 && g_fileSteps == g_crashAtStep;
+}
 
 bool WriteAll(int fd, const char* p, size_t n)
 {
@@ -85,6 +96,18 @@ bool PathExistsOnDisk(WStringView path)
     return ::stat(NativePath(path).c_str(), &st) == 0;
 }
 
+bool GetFileStatus(WStringView path, FileStatus& out)
+{
+    if (path.empty()) return false;
+    struct stat st;
+    if (::stat(NativePath(path).c_str(), &st) != 0) return false;
+    out.regular = S_ISREG(st.st_mode);
+    out.size = st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    return true;
+}
+
 bool IsFolderOnDisk(WStringView path)
 {
     if (path.empty()) return false;
@@ -125,27 +148,43 @@ void SetUserFoldersForTest(const WString& documents, const WString& desktop)
     g_desktopOverride = desktop;
 }
 
-bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes)
+bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileReadFailure* why)
 {
-    int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes) {
-        ::close(fd);
+    FileReadFailure failure;
+    auto fail = [&](FileReadFailure::Kind kind, int error) {
+        failure.kind = kind;
+        failure.error = error;
+        if (why) *why = failure;
         return false;
-    }
+    };
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever. It
+    // changes nothing for a regular file.
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(FileReadFailure::Open, errno);
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return fail(FileReadFailure::Open, errno);
+    if (!S_ISREG(st.st_mode)) return fail(FileReadFailure::NotRegular, 0);
+    if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes) return fail(FileReadFailure::TooLarge, 0);
     std::string data;
-    data.resize(size_t(st.st_size));
+    try {
+        data.resize(size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return fail(FileReadFailure::Memory, 0);
+    }
     size_t got = 0;
     while (got < data.size()) {
-        ssize_t r = ::read(fd, data.data() + got, data.size() - got);
+        const ssize_t r = ::read(fd, data.data() + got, data.size() - got);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
+        if (r < 0) return fail(FileReadFailure::Read, errno);
+        if (r == 0) return fail(FileReadFailure::Read, 0);   // the file shrank while it was read
         got += size_t(r);
     }
-    ::close(fd);
-    if (got != data.size()) return false;
     out = std::move(data);
+    if (why) *why = failure;
     return true;
 }
 
@@ -180,10 +219,27 @@ bool AtomicFileWriter::Open(WStringView path)
     return true;
 }
 
+void SetCrashAtFileStepForTest(int step)
+{
+    g_crashAtStep = step;
+    g_fileSteps = 0;
+}
+
+int FileWriteStepsForTest() { return g_fileSteps; }
+
+void FileWriteStep()
+{
+    if (CrashesHere()) ::_exit(kCrashExitCode);
+}
+
 bool AtomicFileWriter::Write(const void* data, size_t size)
 {
     if (fd_ < 0 || failed_) return false;
     if (size == 0) return true;
+    if (CrashesHere()) {
+        WriteAll(fd_, static_cast<const char*>(data), size / 2);
+        ::_exit(kCrashExitCode);
+    }
     if (!WriteAll(fd_, static_cast<const char*>(data), size)) failed_ = true;
     return !failed_;
 }
@@ -191,10 +247,13 @@ bool AtomicFileWriter::Write(const void* data, size_t size)
 bool AtomicFileWriter::Commit()
 {
     if (fd_ < 0) return false;
+    FileWriteStep();
     bool ok = !failed_ && ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
+    FileWriteStep();
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    FileWriteStep();
     if (!ok) ::unlink(temp_.c_str());
     temp_.clear();
     return ok;

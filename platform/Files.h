@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/Text.h"
@@ -21,6 +22,16 @@ void SetExecutableFolderForTest(const WString& folder);
 
 // True when a file or folder exists at exactly that path.
 bool PathExistsOnDisk(WStringView path);
+// What is at a path (links followed): whether it is a regular file, its size and which file it
+// is (device and inode, so that a file replaced under the same name is told apart). False when
+// nothing is there.
+struct FileStatus {
+    bool regular = false;
+    uint64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+bool GetFileStatus(WStringView path, FileStatus& out);
 bool IsFolderOnDisk(WStringView path);
 // Creates one folder; false when it exists already or its parent is missing.
 bool CreateOneFolder(WStringView path);
@@ -31,8 +42,17 @@ WString GetDesktopFolder();
 // Tests point both at a folder of their own (an empty text restores the real ones).
 void SetUserFoldersForTest(const WString& documents, const WString& desktop);
 
-// Reads a whole regular file, refusing more than maxBytes. False on any failure.
-bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes);
+// Why a file could not be read whole.
+struct FileReadFailure {
+    enum Kind { None, Open, NotRegular, TooLarge, Read, Memory };
+    Kind kind = None;
+    int error = 0;   // the system's errno for Open and Read, else 0
+};
+// Reads a whole named file, refusing more than maxBytes. The file is opened without blocking and
+// only a regular file is read, so a FIFO, a device or a socket that a user or another program
+// put under a file's name is refused at once instead of hanging the program. False (out
+// untouched, `why` told) on any failure.
+bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileReadFailure* why = nullptr);
 
 // Writes a file so that it is either wholly replaced or left as it was: the bytes go to a
 // temporary file in the same folder, which is renamed over the target after a complete write.
@@ -59,6 +79,15 @@ private:
     std::string target_;
     std::string temp_;
 };
+
+// Test seam for crash safety: every step of writing a file (each write, the flush, each rename;
+// the sheet database marks its commit too) is counted, and with a step number set the process
+// ends at that step with _exit(kCrashExitCode), as if it had crashed there (a write is cut off
+// half-way). 0 turns it off.
+constexpr int kCrashExitCode = 86;
+void SetCrashAtFileStepForTest(int step);
+void FileWriteStep();
+int FileWriteStepsForTest();
 
 // Our own INI reader: section and key names compare case-insensitively (ASCII), values are
 // trimmed and lose one pair of surrounding quotes, and are cut to maxChars characters. A file

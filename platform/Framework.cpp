@@ -1,7 +1,13 @@
 #include "platform/Framework.h"
 
+#include <filesystem>
+
+#include "platform/Files.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFrame>
@@ -32,7 +38,6 @@ using namespace platform_detail;
 
 namespace {
 WinApp* g_app = nullptr;
-int g_look = 215;
 
 QIcon IconOf(const gdip::Image* image)
 {
@@ -63,6 +68,7 @@ int WinApp::Run(int argc, char** argv)
     static int s_argc = argc;
     static std::vector<char*> s_argv(argv, argv + argc);
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(s_argc, s_argv.data());
+    LoadSystemTranslations();
     args_.clear();
     for (int i = 1; i < argc; ++i) args_.push_back(Utf8ToWide(argv[i]));
     if (!InitInstance()) {
@@ -99,7 +105,11 @@ Document* WinApp::NewDocument()
 bool WinApp::ProcessShellCommand(const std::vector<WString>& args)
 {
     for (const WString& a : args) {
-        if (!a.empty() && a[0] != u'-') return OpenDocumentFile(a) != nullptr;
+        if (a.empty() || a[0] == u'-') continue;
+        // A name given relative to the folder the program was started in.
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(NativePath(a), error).lexically_normal();
+        return OpenDocumentFile(error ? a : PathFromNative(full.string())) != nullptr;
     }
     return NewDocument() != nullptr;
 }
@@ -117,6 +127,22 @@ void WinApp::AddToRecentFileList(const WString& path)
 }
 
 void WinApp::Quit(int code) { QApplication::exit(code); }
+
+bool LoadSystemTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    if (app->property("quorlenTranslations").toBool()) return true;
+    // Parented to the application, so it lives exactly as long.
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    app->setProperty("quorlenTranslations", true);
+    return true;
+}
 
 bool WinApp::OnCmdMsg(UINT id, CmdUI* ui) { return CmdTarget::OnCmdMsg(id, ui); }
 
@@ -662,7 +688,6 @@ WString StatusBar::GetPaneText(int element) const
     return FromQString(impl->elements[size_t(element)].label->text());
 }
 
-int StatusBar::ElementCount() const { return int(impl->elements.size()); }
 
 struct ToolBar::Impl {
     MDIFrameWnd* frame = nullptr;
@@ -692,6 +717,56 @@ void ToolBar::AddMenuButton(const MenuItem& menu, const gdip::Image* icon, const
 
 void ToolBar::SetVisible(bool visible) { impl->bar->setVisible(visible); }
 bool ToolBar::IsVisible() const { return impl->bar->isVisible(); }
+
+struct ChildToolBar::Impl {
+    QToolBar* bar = nullptr;
+    HWND owner{};
+    std::map<UINT, QAction*> actions;
+};
+
+ChildToolBar::~ChildToolBar() { delete impl; }
+
+bool ChildToolBar::Create(Window* owner)
+{
+    if (impl || !owner || !owner->NativeClient()) return false;
+    impl = new Impl;
+    impl->bar = new QToolBar(owner->NativeClient());
+    impl->bar->setIconSize(QSize(16, 16));
+    impl->bar->setMovable(false);
+    impl->bar->setFloatable(false);
+    impl->bar->show();
+    impl->owner = owner->GetSafeHwnd();
+    return true;
+}
+
+void ChildToolBar::AddButton(const CommandSpec& command)
+{
+    if (!impl) return;
+    auto* a = new QAction(IconOf(command.icon), MenuText(command.text), impl->bar);
+    a->setToolTip(ToQString(command.tooltip.empty() ? command.text : command.tooltip));
+    a->setStatusTip(MenuText(command.text));
+    QObject::connect(a, &QAction::triggered, [h = impl->owner, id = command.id] {
+        if (Window* w = Window::FromHandle(h)) w->SendMessage(WM_COMMAND, id, 0);
+    });
+    impl->bar->addAction(a);
+    impl->actions[command.id] = a;
+}
+
+int32_t ChildToolBar::FixedHeight() const { return impl ? impl->bar->sizeHint().height() : 0; }
+
+void ChildToolBar::MoveTo(const RECT& rect)
+{
+    if (impl) impl->bar->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+bool ChildToolBar::Click(UINT id)
+{
+    if (!impl) return false;
+    auto it = impl->actions.find(id);
+    if (it == impl->actions.end()) return false;
+    it->second->trigger();
+    return true;
+}
 
 namespace {
 // The ribbon-like bar: the application button, quick-access buttons and category tabs on the
@@ -913,7 +988,9 @@ bool DockablePane::CreatePane(MDIFrameWnd* frame, const WString& caption, const 
     dock->resize(rect.right - rect.left, rect.bottom - rect.top);
     AttachWidgets(dock, client, frame, id);
     if (!FinishCreate()) return false;
-    frame->GetImpl()->main->addDockWidget(AreaOf(side), dock);
+    // The size asked for, which docking gives the pane (the minimum alone would be too short).
+    dock->setProperty("requestedSize", QSize(rect.right - rect.left, rect.bottom - rect.top));
+    DockToFrame(side);
     return true;
 }
 
@@ -921,7 +998,11 @@ void DockablePane::DockToFrame(DockSide side)
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     auto* main = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
-    if (main) main->addDockWidget(AreaOf(side), dock);
+    if (!main) return;
+    main->addDockWidget(AreaOf(side), dock);
+    const QSize size = dock->property("requestedSize").toSize();
+    if (side == DockSide::Top || side == DockSide::Bottom) main->resizeDocks({dock}, {size.height()}, Qt::Vertical);
+    else main->resizeDocks({dock}, {size.width()}, Qt::Horizontal);
 }
 
 void DockablePane::AttachToTabOf(DockablePane* other)
@@ -948,6 +1029,11 @@ bool DockablePane::IsPaneVisible() const
 {
     auto* dock = qobject_cast<QDockWidget*>(NativeWidget());
     return dock && dock->isVisible();
+}
+
+void DockablePane::SetMinimumWidth(int32_t width)
+{
+    if (NativeClient()) NativeClient()->setMinimumWidth(width);
 }
 
 void DockablePane::SetIcon(const gdip::Image* icon)
@@ -1206,7 +1292,6 @@ QPalette LookPalette(QColor window, QColor button, QColor base, QColor text, QCo
 
 void ApplyVisualLook(int lookId)
 {
-    g_look = lookId;
     if (!qApp) return;
     QString styleName = QStringLiteral("Fusion");
     QPalette palette;
@@ -1248,8 +1333,6 @@ void ApplyVisualLook(int lookId)
     if (QStyle* s = QStyleFactory::create(styleName)) QApplication::setStyle(s);
     QApplication::setPalette(palette);
 }
-
-int CurrentVisualLook() { return g_look; }
 
 void SetApplicationIcon(const gdip::Image* icon)
 {

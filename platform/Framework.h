@@ -25,6 +25,11 @@ class MDIFrameWnd;
 
 // ---- Application ------------------------------------------------------------------------------
 
+// Installs the toolkit's own Chinese texts (file, colour and font dialogs, message box buttons)
+// into the running application, once. False when they cannot be loaded; the dialogs then keep
+// their English texts.
+bool LoadSystemTranslations();
+
 class WinApp : public CmdTarget {
 public:
     WinApp();
@@ -244,7 +249,6 @@ public:
     void AddSeparator();
     void SetPaneText(int element, const WString& text);
     WString GetPaneText(int element) const;
-    int ElementCount() const;
     struct Impl;
     Impl* impl = nullptr;
 };
@@ -261,6 +265,26 @@ public:
     void AddMenuButton(const MenuItem& menu, const gdip::Image* icon, const WString& tooltip);
     void SetVisible(bool visible);
     bool IsVisible() const;
+    struct Impl;
+    Impl* impl = nullptr;
+};
+
+// A toolbar inside one of the program's windows (a pane's own bar). Its buttons send WM_COMMAND
+// to that window alone, not along the frame's command route; the tooltip is shown on hover.
+class ChildToolBar {
+public:
+    ChildToolBar() = default;
+    ~ChildToolBar();
+    ChildToolBar(const ChildToolBar&) = delete;
+    ChildToolBar& operator=(const ChildToolBar&) = delete;
+    bool Create(Window* owner);
+    bool IsCreated() const { return impl != nullptr; }
+    void AddButton(const CommandSpec& command);
+    // The height the bar needs, and where it goes in the owner's client area.
+    int32_t FixedHeight() const;
+    void MoveTo(const RECT& rect);
+    // Clicks a button as the user does; false when the bar has no button with that id.
+    bool Click(UINT id);
     struct Impl;
     Impl* impl = nullptr;
 };
@@ -299,6 +323,8 @@ public:
     void ShowPane(bool show, bool activate);
     bool IsPaneVisible() const;
     void SetIcon(const gdip::Image* icon);
+    // The narrowest the pane's client area may become.
+    void SetMinimumWidth(int32_t width);
 };
 
 // ---- Main frame --------------------------------------------------------------------------------
@@ -361,7 +387,6 @@ void SetApplicationIcon(const gdip::Image* icon);
 // Visual looks, by their ids 210-218: classic, Office XP, Windows XP, Office 2003, Visual
 // Studio 2005, and the Office 2007 blue, black, silver and aqua styles.
 void ApplyVisualLook(int lookId);
-int CurrentVisualLook();
 
 // Shows the wait cursor until the object goes.
 class WaitCursor {

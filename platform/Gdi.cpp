@@ -443,9 +443,31 @@ void DC::LineTo(int32_t x, int32_t y)
     ApplyRop2(p, data_->rop2);
     p->setPen(MakePen(*data_));
     if (data_->penWidth <= 1) {
-        // The end pixel is not drawn: stop one step short along the major axis.
         int dx = x - from.x, dy = y - from.y;
         if (dx == 0 && dy == 0) return;
+        if (data_->penStyle == PS_SOLID) {
+            // The pixels from the start up to the end pixel, which is not drawn, in either
+            // direction (the toolkit's own aliased lines leave out a pixel by their slope).
+            QPolygon points;
+            int px = from.x, py = from.y;
+            const int ax = std::abs(dx), ay = -std::abs(dy), sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+            int err = ax + ay;
+            while (px != x || py != y) {
+                points << QPoint(px, py);
+                const int e2 = 2 * err;
+                if (e2 >= ay) {
+                    err += ay;
+                    px += sx;
+                }
+                if (e2 <= ax) {
+                    err += ax;
+                    py += sy;
+                }
+            }
+            p->drawPoints(points);
+            return;
+        }
+        // The end pixel is not drawn: stop one step short along the major axis.
         int steps = std::max(std::abs(dx), std::abs(dy));
         QPointF end(from.x + dx * double(steps - 1) / steps, from.y + dy * double(steps - 1) / steps);
         p->drawLine(QPointF(from.x, from.y), QPointF(std::round(end.x()), std::round(end.y())));

@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -114,10 +115,14 @@ namespace gdip {
 
 namespace {
 
+// The largest picture a sheet accepts, in megabytes at 4 bytes a pixel: the reader refuses to
+// allocate more, whatever a format's own header check missed.
 void RaiseImageAllocationLimit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(2048); });
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(int(kPictureDecodeLimits.maxPixels * 4 / (1024 * 1024)));
+    });
 }
 
 struct EncoderEntry {
@@ -154,11 +159,49 @@ bool Supported(const char* format)
     return formats.contains(QByteArray(format));
 }
 
+// Converted in place where the pixel size allows, so that a large picture is not held twice.
 QImage DecodedForDrawing(QImage img)
 {
     if (img.isNull()) return img;
-    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                     : QImage::Format_RGB32);
+    img.convertTo(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return img;
+}
+
+bool WithinLimits(const QSize& size, const DecodeLimits& limits)
+{
+    return size.width() > 0 && size.height() > 0 && uint32_t(size.width()) <= limits.maxSide &&
+           uint32_t(size.height()) <= limits.maxSide &&
+           uint64_t(size.width()) * uint64_t(size.height()) <= limits.maxPixels;
+}
+
+// Decodes what the reader holds within the limits. The picture's claimed size is checked before
+// any pixel is decoded; a format that does not tell its size first is checked after decoding,
+// with the reader's allocation limit as the bound meanwhile.
+Status DecodeWithin(QImageReader& reader, const DecodeLimits& limits, QImage& out, QSize& source)
+{
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QSize claimed = reader.size();
+    if (claimed.isValid()) {
+        if (!WithinLimits(claimed, limits)) return ValueOverflow;
+        if (limits.fitSide && (uint32_t(claimed.width()) > limits.fitSide || uint32_t(claimed.height()) > limits.fitSide))
+            reader.setScaledSize(claimed.scaled(int(limits.fitSide), int(limits.fitSide), Qt::KeepAspectRatio)
+                                     .expandedTo(QSize(1, 1)));
+    }
+    QImage q;
+    if (!reader.read(&q) || q.isNull() || q.width() <= 0 || q.height() <= 0)
+        return reader.error() == QImageReader::UnsupportedFormatError ? UnknownImageFormat : OutOfMemory;
+    if (!claimed.isValid()) {
+        if (!WithinLimits(q.size(), limits)) return ValueOverflow;
+        if (limits.fitSide && (uint32_t(q.width()) > limits.fitSide || uint32_t(q.height()) > limits.fitSide)) {
+            source = q.size();
+            q = q.scaled(int(limits.fitSide), int(limits.fitSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+    } else {
+        source = claimed;
+    }
+    out = DecodedForDrawing(std::move(q));
+    return out.isNull() ? OutOfMemory : Ok;
 }
 
 QBrush ToQBrush(const Brush* brush)
@@ -285,28 +328,27 @@ std::vector<ImageCodecInfo> GetImageEncoders()
 Image::Image() = default;
 Image::~Image() = default;
 
-std::unique_ptr<Image> Image::FromFile(const WString& path)
+std::unique_ptr<Image> Image::FromFile(const WString& path, const DecodeLimits& limits)
 {
     RaiseImageAllocationLimit();
     auto img = std::make_unique<Image>();
-    if (!PathExistsOnDisk(path)) {
-        img->status_ = FileNotFound;
+    // Read through our own reader: only a regular file, opened without blocking.
+    std::string bytes;
+    FileReadFailure why;
+    if (!ReadWholeFile(path, bytes, size_t(1) << 30, &why)) {
+        img->status_ = why.kind == FileReadFailure::Open ? FileNotFound
+                       : why.kind == FileReadFailure::NotRegular ? AccessDenied
+                                                                 : OutOfMemory;
         return img;
     }
-    QImageReader reader(ToQString(path));
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    QImage q = DecodedForDrawing(reader.read());
-    if (q.isNull() || q.width() <= 0 || q.height() <= 0) {
-        img->status_ = reader.error() == QImageReader::UnsupportedFormatError ? UnknownImageFormat : OutOfMemory;
+    if (bytes.empty()) {
+        img->status_ = UnknownImageFormat;
         return img;
     }
-    img->data_ = std::make_shared<ImageData>();
-    img->data_->image = std::move(q);
-    return img;
+    return FromBytes(bytes.data(), bytes.size(), limits);
 }
 
-std::unique_ptr<Image> Image::FromBytes(const void* data, size_t size)
+std::unique_ptr<Image> Image::FromBytes(const void* data, size_t size, const DecodeLimits& limits)
 {
     RaiseImageAllocationLimit();
     auto img = std::make_unique<Image>();
@@ -318,15 +360,17 @@ std::unique_ptr<Image> Image::FromBytes(const void* data, size_t size)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    QImage q = DecodedForDrawing(reader.read());
-    if (q.isNull() || q.width() <= 0 || q.height() <= 0) {
-        img->status_ = UnknownImageFormat;
+    QImage q;
+    QSize source;
+    const Status status = DecodeWithin(reader, limits, q, source);
+    if (status != Ok) {
+        img->status_ = status == OutOfMemory ? UnknownImageFormat : status;
         return img;
     }
     img->data_ = std::make_shared<ImageData>();
     img->data_->image = std::move(q);
+    img->sourceWidth_ = uint32_t(source.width());
+    img->sourceHeight_ = uint32_t(source.height());
     return img;
 }
 
@@ -840,14 +884,29 @@ Status DrawScaled(GraphicsData& g, const QImage& img, const QRectF& dest, const 
         return g.status = Ok;
     QPainter* p = g.Begin(false);
     if (!p) return g.status;
-    const QTransform t = p->worldTransform();
+    const QTransform& t = p->worldTransform();
+    // The whole image at its own size: a plain blend, the painter's quickest road.
+    if (src == QRectF(img.rect()) && dest.size() == src.size() && t.type() <= QTransform::TxTranslate) {
+        const QPointF at = t.map(dest.topLeft());
+        // At whole pixels filtering changes nothing, and without it the painter blends the
+        // image straight in instead of sampling it as a texture.
+        const bool whole = at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
+        const bool smooth = whole && p->testRenderHint(QPainter::SmoothPixmapTransform);
+        if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p->drawImage(dest.topLeft(), img);
+        if (smooth) p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        return g.status = Ok;
+    }
     const bool smooth = g.interpolation != gdip::InterpolationModeNearestNeighbor;
     if (smooth && t.type() <= QTransform::TxScale) {
         const double dw = std::abs(dest.width() * t.m11()), dh = std::abs(dest.height() * t.m22());
         if (dw < src.width() * 0.5 || dh < src.height() * 0.5) {
-            QImage part = img.copy(src.toAlignedRect());
-            QImage scaled = part.scaled(std::max(1, int(std::lround(dw))), std::max(1, int(std::lround(dh))),
-                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // Only a part of the source is copied first; the whole source is scaled as it is.
+            const QRect part = src.toAlignedRect();
+            const QSize to(std::max(1, int(std::lround(dw))), std::max(1, int(std::lround(dh))));
+            const QImage scaled = part == img.rect()
+                                      ? img.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                      : img.copy(part).scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             p->drawImage(dest, scaled, QRectF(0, 0, scaled.width(), scaled.height()));
             return g.status = Ok;
         }
@@ -1114,13 +1173,19 @@ Status Graphics::DrawString(const char16_t* text, int length, const Font* font, 
         auto it = fd->drawCache.find(key);
         if (it == fd->drawCache.end()) {
             if (fd->drawCache.size() > 8192) fd->drawCache.clear();
-            QStaticText st{QString(QChar(text[0]))};
+            const QString one = QString(QChar(text[0]));
+            QStaticText st{one};
             st.setTextFormat(Qt::PlainText);
             st.setPerformanceHint(QStaticText::AggressiveCaching);
             st.prepare(QTransform(), f);
-            it = fd->drawCache.insert(key, st);
+            QTextLayout layout(one, f);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            const double layoutAscent = line.isValid() ? line.ascent() : fd->ascent;
+            it = fd->drawCache.insert(key, FontData::DrawnChar{st, fd->ascent - layoutAscent});
         }
-        p->drawStaticText(QPointF(origin.X + pad, origin.Y), *it);
+        p->drawStaticText(QPointF(origin.X + pad, origin.Y + it->top), it->text);
         return data_->status = Ok;
     }
     p->drawText(QPointF(origin.X + pad, origin.Y + fd->ascent), QString::fromUtf16(text, length));

@@ -115,6 +115,21 @@ struct ImageCodecInfo {
 // The image encoders the system has (JPEG, PNG, BMP, TIFF, and what else it knows).
 std::vector<ImageCodecInfo> GetImageEncoders();
 
+// What a decode of outside bytes may cost. The size a picture claims in its header is read
+// before anything is decoded, and a picture over the limits is refused (status ValueOverflow)
+// without allocating its pixels.
+struct DecodeLimits {
+    uint32_t maxSide = 0;     // the widest or highest picture accepted
+    uint64_t maxPixels = 0;   // the most pixels accepted
+    // When not 0, a picture larger than a square of this side is decoded scaled down to fit it,
+    // aspect kept: straight at that size where the format can decode scaled (JPEG), else scaled
+    // right after decoding.
+    uint32_t fitSide = 0;
+};
+// Pictures of a sheet: a 100-megapixel photo passes. The image reader's allocation limit is set
+// to match (4 bytes a pixel).
+constexpr DecodeLimits kPictureDecodeLimits{32768, uint64_t(128) << 20, 0};
+
 // An image: decoded from a file or from bytes (the format is recognised from the bytes), or an
 // ARGB bitmap. A failed decode gives an image whose status is not Ok and whose size is 0.
 class Image {
@@ -124,11 +139,16 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    static std::unique_ptr<Image> FromFile(const WString& path);
-    static std::unique_ptr<Image> FromBytes(const void* data, size_t size);
+    static std::unique_ptr<Image> FromFile(const WString& path, const DecodeLimits& limits = kPictureDecodeLimits);
+    static std::unique_ptr<Image> FromBytes(const void* data, size_t size,
+                                            const DecodeLimits& limits = kPictureDecodeLimits);
 
     uint32_t GetWidth() const;
     uint32_t GetHeight() const;
+    // The size the decoded picture declared (larger than the image when it was decoded scaled
+    // down); the image's size for other images.
+    uint32_t GetSourceWidth() const { return sourceWidth_ ? sourceWidth_ : GetWidth(); }
+    uint32_t GetSourceHeight() const { return sourceHeight_ ? sourceHeight_ : GetHeight(); }
     Status GetLastStatus() const { return status_; }
     bool IsNull() const;
 
@@ -143,6 +163,8 @@ public:
 protected:
     std::shared_ptr<platform_detail::ImageData> data_;
     Status status_ = Ok;
+    uint32_t sourceWidth_ = 0;
+    uint32_t sourceHeight_ = 0;
 };
 
 enum PixelFormat {

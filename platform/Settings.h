@@ -23,7 +23,6 @@ public:
     void Add(const WString& path);   // moves an existing entry to the top
     void Remove(size_t index);
     const std::vector<WString>& Items() const { return items_; }
-    int MaxEntries() const { return max_; }
 
 private:
     int max_;

@@ -500,7 +500,14 @@ bool Window::Create(Window* parent, const RECT& rect, DWORD style, UINT id)
     } else {
         client->setParent(parentWidget);
     }
-    if (!parentWidget) outer->setWindowFlags(Qt::Window);
+    if (!parentWidget && (style & WS_POPUP) && parent && parent->NativeWidget()) {
+        // An owned popup (a drop-down list): no frame, above its owner, never taking the focus.
+        outer->setParent(parent->NativeWidget()->window(),
+                         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        outer->setAttribute(Qt::WA_ShowWithoutActivating);
+    } else if (!parentWidget) {
+        outer->setWindowFlags(Qt::Window);
+    }
     AttachWidgets(outer, client, parent, id);
     outer->setGeometry(ToQRect(rect));
     if (data_->scrollFrame) data_->scrollFrame->Relayout();

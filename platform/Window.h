@@ -65,7 +65,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     // A child window at a rectangle of the parent's client area (or a top-level window when
-    // parent is null or the style has WS_POPUP). WS_HSCROLL / WS_VSCROLL give it scroll bars.
+    // parent is null or the style has WS_POPUP; a WS_POPUP window with a parent is a frameless
+    // popup owned by it that never takes the focus, placed in screen coordinates). WS_HSCROLL /
+    // WS_VSCROLL give it scroll bars.
     // Sends WM_CREATE; false when that returns -1.
     bool Create(Window* parent, const RECT& rect, DWORD style, UINT id = 0);
     // Destroys child windows first, sends WM_DESTROY, removes the window from the screen, then

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins libsqlite3-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 fonts-wqy-microhei
-          libxml2-dev libpugixml-dev)
+          libxml2-dev libpugixml-dev qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

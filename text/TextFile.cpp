@@ -207,11 +207,10 @@ int ReadTextFile(const WString& path, BoxHost* host, std::vector<std::unique_ptr
     if (ParseTextFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed) != 0) return -1;
     std::vector<std::unique_ptr<CWordsBase>> boxes;
     for (LoadedBox& loaded : parsed) {
+        if (!CWordsBase::BitmapSizeAllowed(loaded.descriptor.bitmapWidth, loaded.descriptor.bitmapHeight)) return -1;
         std::unique_ptr<CWordsBase> box = MakeLoadedBox(loaded.descriptor, host);
         if (!box) continue;
-        if (!box->Bitmap()) return -1;
         box->TakeLoadedRuns(loaded.runs.runs);
-        box->RenderFrom(0, 0);
         boxes.push_back(std::move(box));
     }
     out = std::move(boxes);

@@ -90,10 +90,10 @@ int ParseTextFile(const uint8_t* data, size_t size, std::vector<LoadedBox>& out)
 // when it is damaged.
 int ParseRunStream(const uint8_t* data, size_t size, OwnedRuns& out);
 
-// Makes the box a loaded descriptor describes, with no runs yet (its bitmap is null when it could
-// not be had); null for a kind this program does not build, whose box is left out of the sheet.
+// Makes the box a loaded descriptor describes, with no runs yet (it makes its bitmap when first
+// drawn); null for a kind this program does not build, whose box is left out of the sheet.
 // Every kind of box is made here.
 std::unique_ptr<CWordsBase> MakeLoadedBox(const BoxDescriptor& descriptor, BoxHost* host);
-// Reads the text file at path into new boxes, each with its runs rendered: 0, or -1 (out empty)
-// when the file cannot be read, is damaged, or a box's bitmap cannot be had.
+// Reads the text file at path into new boxes, each rendering its runs when first drawn: 0, or -1 (out empty)
+// when the file cannot be read, is damaged, or a box's bitmap would be too large.
 int ReadTextFile(const WString& path, BoxHost* host, std::vector<std::unique_ptr<CWordsBase>>& out);

@@ -66,7 +66,8 @@ CWords::CWords(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBase(kBox
     caretState_ = kCaretNone;
     selected_ = 0;
     prevBoxRect_ = boxRect_;
-    bitmap_ = MakeBlankBitmap(descriptor.bitmapWidth, descriptor.bitmapHeight);
+    // The bitmap is made and the runs rendered into it when it is first wanted.
+    renderPending_ = true;
 }
 
 CWords::~CWords() = default;
@@ -407,18 +408,99 @@ int32_t CWords::TextBoxHeight() const
     return Saturate(height);
 }
 
+namespace {
+// Below this size a bitmap is made and freed in well under a key's time.
+constexpr int64_t kReleaseFromBytes = int64_t(4) << 20;
+}   // namespace
+
+int32_t CWords::RoomyRows(int32_t allocatedRows) { return RoundUp(Saturate(int64_t(allocatedRows) * 2), kHeightStep); }
+
+void CWords::RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap)
+{
+    // Giving a large bitmap's memory back takes as long as touching it; the helper does it.
+    if (!bitmap || int64_t(bitmap->GetWidth()) * bitmap->GetHeight() * 4 < kReleaseFromBytes) return;
+    try {
+        retired_ = std::async(std::launch::async, [old = std::shared_ptr<gdip::Bitmap>(std::move(bitmap))]() mutable {
+            old.reset();
+        });
+    } catch (const std::exception&) {
+        // No thread: it was freed here.
+    }
+}
+
+void CWords::PrepareSpareBitmap()
+{
+    if (!bitmap_ || spare_.valid()) return;
+    const int32_t width = int32_t(bitmap_->GetWidth()), allocated = int32_t(bitmap_->GetHeight());
+    const int32_t used = bitmapRect_.bottom - bitmapRect_.top;
+    if (int64_t(width) * allocated * 4 < kReleaseFromBytes || int64_t(used) * 4 < int64_t(allocated) * 3) return;
+    const int32_t rows = RoomyRows(allocated);
+    if (int64_t(width) * rows * 4 > kMaxBitmapBytes) return;
+    try {
+        spare_ = std::async(std::launch::async, [width, rows] {
+            auto bitmap = std::make_unique<gdip::Bitmap>(width, rows, gdip::PixelFormat32bppPARGB);
+            if (bitmap->IsNull() || bitmap->GetLastStatus() != gdip::Ok) bitmap.reset();
+            return bitmap;
+        });
+    } catch (const std::exception&) {
+        // No thread: the bitmap is made when it is needed.
+    }
+}
+
+std::unique_ptr<gdip::Bitmap> CWords::TakeSpareBitmap(int32_t width, int32_t rows)
+{
+    if (!spare_.valid()) return nullptr;
+    std::unique_ptr<gdip::Bitmap> bitmap;
+    try {
+        bitmap = spare_.get();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (bitmap && (int32_t(bitmap->GetWidth()) != width || int32_t(bitmap->GetHeight()) < rows)) bitmap.reset();
+    return bitmap;
+}
+
+std::unique_ptr<gdip::Bitmap> CWords::MakeRoomyBitmap(int32_t width, int32_t rows, int32_t allocatedRows)
+{
+    if (std::unique_ptr<gdip::Bitmap> spare = TakeSpareBitmap(width, rows)) return spare;
+    // Twice as large as before, so that a box growing line by line copies its bitmap a
+    // logarithmic number of times; only the allocation runs ahead of the bitmap rectangle.
+    if (allocatedRows > 0) {
+        const int32_t roomy = RoomyRows(allocatedRows);
+        if (roomy > rows)
+            if (std::unique_ptr<gdip::Bitmap> bitmap = MakeBlankBitmap(width, roomy)) return bitmap;
+    }
+    return MakeBlankBitmap(width, rows);
+}
+
 int CWords::SetBitmapHeight(int32_t height)
 {
     const int32_t width = bitmapRect_.right - bitmapRect_.left;
-    if (bitmap_ && height == bitmapRect_.bottom - bitmapRect_.top) return -1;
-    std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(width, height);
+    const int32_t oldRows = bitmapRect_.bottom - bitmapRect_.top;
+    if (bitmap_ && height == oldRows) return -1;
+    // A large allocation that the box has shrunk far below is given back.
+    const bool oversized = bitmap_ && int32_t(bitmap_->GetHeight()) / 4 > height &&
+                           int64_t(bitmap_->GetWidth()) * bitmap_->GetHeight() * 4 >= kReleaseFromBytes;
+    if (bitmap_ && !oversized && int32_t(bitmap_->GetWidth()) == width && int32_t(bitmap_->GetHeight()) >= height) {
+        // The allocation holds it; rows the rectangle lets go of are blank when it takes them again.
+        if (height < oldRows) FillBitmapRect(0, height, width, oldRows, kBlankPixel);
+        bitmapRect_.bottom = bitmapRect_.top + height;
+        ClampStale(height);
+        PrepareSpareBitmap();
+        return 0;
+    }
+    std::unique_ptr<gdip::Bitmap> fresh =
+        oversized ? MakeBlankBitmap(width, height)
+                  : MakeRoomyBitmap(width, height, bitmap_ ? int32_t(bitmap_->GetHeight()) : 0);
     if (!fresh) return -2;
     if (bitmap_ && int32_t(bitmap_->GetWidth()) == width) {
-        const int32_t rows = std::min(int32_t(bitmap_->GetHeight()), height);
+        const int32_t rows = std::min({int32_t(bitmap_->GetHeight()), oldRows, height});
         std::memcpy(fresh->Bits(), bitmap_->Bits(), size_t(rows) * size_t(fresh->Stride()) * 4);
     }
-    bitmap_ = std::move(fresh);
+    RetireBitmap(std::exchange(bitmap_, std::move(fresh)));
     bitmapRect_.bottom = bitmapRect_.top + height;
+    ClampStale(height);
+    PrepareSpareBitmap();
     return 0;
 }
 
@@ -429,6 +511,7 @@ int CWords::SetBitmapWidth(int32_t width)
     if (!fresh) return -2;
     bitmap_ = std::move(fresh);
     bitmapRect_.right = bitmapRect_.left + width;
+    stale_.clear();
     return 0;
 }
 
@@ -442,6 +525,13 @@ int CWords::FitHeightToText(bool& changed)
     changed = result == 0;
     boxRect_.bottom = boxRect_.top + height;
     return 0;
+}
+
+int32_t CWords::ClearLimit(int32_t boxHeight) const
+{
+    // Below the box the bitmap is blank, but for the highlight of a last line that reaches below
+    // a box fitted by dragging its edge.
+    return std::max(boxHeight, bitmapRect_.bottom - bitmapRect_.top);
 }
 
 void CWords::ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t lineHeight)
@@ -460,27 +550,30 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
     const int32_t newBoxHeight = Saturate(int64_t(oldBoxHeight) + delta);
     const int32_t bitmapHeight = RoundUp(newBoxHeight, kHeightStep);
     const int32_t width = bitmapRect_.right - bitmapRect_.left;
+    const int32_t oldRows = bitmapRect_.bottom - bitmapRect_.top;
 
     // The only step that can fail comes first, before any pixel moves.
     std::unique_ptr<gdip::Bitmap> fresh;
-    if (!bitmap_ || bitmapHeight != bitmapRect_.bottom - bitmapRect_.top) {
-        fresh = MakeBlankBitmap(width, bitmapHeight);
+    if (!bitmap_ || int32_t(bitmap_->GetWidth()) != width || int32_t(bitmap_->GetHeight()) < bitmapHeight) {
+        fresh = MakeRoomyBitmap(width, bitmapHeight, bitmap_ ? int32_t(bitmap_->GetHeight()) : 0);
         if (!fresh) return -2;
-        changed = true;
     }
+    changed = bitmapHeight != oldRows;
     gdip::Bitmap* source = bitmap_.get();
     gdip::Bitmap* target = fresh ? fresh.get() : source;
     if (source && int32_t(source->GetWidth()) == width) {
         const size_t rowBytes = size_t(target->Stride()) * 4;
-        const int32_t sourceRows = int32_t(source->GetHeight()), targetRows = int32_t(target->GetHeight());
+        const int32_t sourceRows = std::min(int32_t(source->GetHeight()), oldRows);
         auto* from = reinterpret_cast<uint8_t*>(source->Bits());
         auto* to = reinterpret_cast<uint8_t*>(target->Bits());
-        if (fresh) std::memcpy(to, from, size_t(std::min(sourceRows, targetRows)) * rowBytes);
-        // The text below the edited paragraph moves by delta as a block.
+        if (fresh) std::memcpy(to, from, size_t(std::min(sourceRows, bitmapHeight)) * rowBytes);
+        // Everything below the paragraph moves, down to the bitmap's bottom: a box fitted by
+        // dragging its edge can be shorter than its last line, whose highlight reaches below it.
+        const int32_t oldBottom = std::max(oldBoxHeight, oldRows);
         int32_t first = std::max(state.oldNextLineY, int32_t(0));
-        int32_t last = std::min(oldBoxHeight, sourceRows);   // exclusive
+        int32_t last = std::min(oldBottom, sourceRows);   // exclusive
         first = std::max(first, -delta);
-        last = std::min(last, targetRows - delta);
+        last = std::min(last, bitmapHeight - delta);
         if (first < last)
             std::memmove(to + size_t(first + delta) * rowBytes, from + size_t(first) * rowBytes,
                          size_t(last - first) * rowBytes);
@@ -494,19 +587,221 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
         };
         const int32_t lineBottom = Saturate(int64_t(y) + lineHeight);
         clearRows(x, y, lineBottom);
-        if (lineBottom < oldBoxHeight) clearRows(0, lineBottom, oldBoxHeight);
+        if (lineBottom < oldBottom) clearRows(0, lineBottom, oldBottom);
+        // Rows the rectangle lets go of are blank when it takes them again.
+        if (bitmapHeight < oldRows) FillBitmapRect(0, bitmapHeight, width, oldRows, kBlankPixel);
+        RetireBitmap(std::move(keep));
     } else if (fresh) {
         bitmap_ = std::move(fresh);
     }
+    ShiftStale(state.oldNextLineY, delta);
+    ClampStale(bitmapHeight);
     boxRect_.bottom = boxRect_.top + newBoxHeight;
     bitmapRect_.bottom = bitmapRect_.top + bitmapHeight;
+    PrepareSpareBitmap();
     return 0;
+}
+
+// ---- Rendering bounded by what the view shows -------------------------------------------------------
+
+CWords::RowSpan CWords::DrawnRows() const
+{
+    constexpr RowSpan everything{INT32_MIN / 2, INT32_MAX / 2};
+    if (!host_) return everything;
+    const RECT back = host_->BackBufferRect();
+    if (back.right <= back.left || back.bottom <= back.top) return everything;   // no view yet
+    if (back.right <= boxRect_.left || back.left >= boxRect_.right) return RowSpan{0, 0};
+    return RowSpan{Saturate(int64_t(back.top) - boxRect_.top), Saturate(int64_t(back.bottom) - boxRect_.top)};
+}
+
+void CWords::MarkStale(int32_t top, int32_t bottom) const
+{
+    top = std::max(top, int32_t(0));
+    bottom = std::min(bottom, bitmapRect_.bottom - bitmapRect_.top);
+    if (top >= bottom) return;
+    // Merged with the marks it meets or touches.
+    auto it = stale_.begin();
+    while (it != stale_.end() && it->bottom < top) ++it;
+    auto last = it;
+    while (last != stale_.end() && last->top <= bottom) {
+        top = std::min(top, last->top);
+        bottom = std::max(bottom, last->bottom);
+        ++last;
+    }
+    it = stale_.erase(it, last);
+    stale_.insert(it, RowSpan{top, bottom});
+}
+
+void CWords::ShiftStale(int32_t from, int32_t delta)
+{
+    if (stale_.empty() || delta == 0) return;
+    std::vector<RowSpan> old;
+    old.swap(stale_);
+    for (const RowSpan& span : old) {
+        if (span.bottom <= from) {
+            MarkStale(span.top, span.bottom);
+        } else if (span.top >= from) {
+            MarkStale(span.top + delta, span.bottom + delta);
+        } else {
+            MarkStale(span.top, from);
+            MarkStale(from + delta, span.bottom + delta);
+        }
+    }
+}
+
+void CWords::ClampStale(int32_t rows)
+{
+    while (!stale_.empty() && stale_.back().top >= rows) stale_.pop_back();
+    if (!stale_.empty()) stale_.back().bottom = std::min(stale_.back().bottom, rows);
+}
+
+bool CWords::FirstCellReaching(int32_t row, int32_t& runIndex, int32_t& cellIndex) const
+{
+    // Lines go down in text order: the first cell at or below the row, found by halving over the
+    // runs and then over the cells, and from there back over the cells that still reach the row.
+    const int32_t runCount = int32_t(runs_.size());
+    auto lastY = [&](int32_t r) {
+        for (; r < runCount; ++r)
+            if (!runs_[size_t(r)]->cells.empty()) return runs_[size_t(r)]->cells.back()->y;
+        return INT32_MAX;
+    };
+    int32_t low = 0, high = runCount;   // the first run whose last cell stands at or below the row
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (lastY(middle) >= row)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    int32_t r = low, c = 0;
+    if (r < runCount) {
+        const std::vector<WordCell*>& cells = runs_[size_t(r)]->cells;
+        c = int32_t(std::lower_bound(cells.begin(), cells.end(), row,
+                                     [](const WordCell* cell, int32_t y) { return cell->y < y; }) -
+                    cells.begin());
+    }
+    bool found = FirstCellFrom(r, c);
+    if (!found) {
+        if (!LastCell(r, c)) return false;
+        ++c;   // past the last cell: walk back from there
+    }
+    int32_t lineY = INT32_MIN;
+    int32_t pr = r, pc = c;
+    while (PrevPosition(pr, pc)) {
+        const WordCell* cell = CellAt(pr, pc);
+        const bool reaches = int64_t(cell->y) + std::max(cell->height, cell->lineHeight) > row;
+        if (!reaches && cell->y != lineY) break;
+        lineY = cell->y;
+        r = pr;
+        c = pc;
+        found = true;
+    }
+    runIndex = r;
+    cellIndex = c;
+    return found;
+}
+
+void CWords::RenderCellsInRows(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell, int32_t top,
+                               int32_t bottom)
+{
+    if (!bitmap_ || top >= bottom) return;
+    int32_t r = firstRun, c = firstCell;
+    if (!FirstCellFrom(r, c)) return;
+    int32_t sr, sc;
+    if (FirstCellReaching(top, sr, sc) && (sr > r || (sr == r && sc > c))) {
+        r = sr;
+        c = sc;
+    }
+    gdip::Graphics graphics(bitmap_.get());
+    graphics.SetClip(gdip::RectF(0.0f, float(top), float(bitmap_->GetWidth()), float(bottom - top)));
+    for (; r <= lastRun && r < int32_t(runs_.size()); ++r, c = 0) {
+        WordsRun* run = runs_[size_t(r)];
+        const int32_t to = r == lastRun ? std::min(lastCell, run->CellCount() - 1) : run->CellCount() - 1;
+        int32_t end = c;
+        while (end <= to && run->cells[size_t(end)]->y < bottom) ++end;
+        if (end > c) PaintRunCells(graphics, *run, c, end - 1, true, 0, 0, nullptr);
+        if (end <= to) break;   // the rest lies below
+    }
+}
+
+void CWords::RenderStaleRows(int32_t top, int32_t bottom) const
+{
+    if (stale_.empty() || !bitmap_) return;
+    // Filling the cache of pixels changes no content.
+    auto* self = const_cast<CWords*>(this);
+    std::vector<RowSpan> spans;
+    spans.swap(stale_);
+    for (const RowSpan& span : spans) {
+        const int32_t a = std::max(span.top, top), b = std::min(span.bottom, bottom);
+        if (a >= b) {
+            stale_.push_back(span);
+            continue;
+        }
+        if (span.top < a) stale_.push_back(RowSpan{span.top, a});
+        self->FillBitmapRect(0, a, int32_t(bitmap_->GetWidth()), b, kBlankPixel);
+        self->RenderCellsInRows(0, 0, INT32_MAX, INT32_MAX, a, b);
+        if (b < span.bottom) stale_.push_back(RowSpan{b, span.bottom});
+    }
+}
+
+void CWords::RenderStale(bool everything) const
+{
+    if (stale_.empty()) return;
+    if (everything) {
+        RenderStaleRows(INT32_MIN, INT32_MAX);
+    } else {
+        const RowSpan drawn = DrawnRows();
+        RenderStaleRows(drawn.top, drawn.bottom);
+    }
+}
+
+void CWords::ClearChanged(const LocalEdit& edit, int32_t limit, RowSpan drawn)
+{
+    const int32_t lineBottom = Saturate(int64_t(edit.p0.y) + edit.lineClear);
+    FillBitmapRect(edit.p0.x, std::max(edit.p0.y, drawn.top), BoxWidth(), std::min(lineBottom, drawn.bottom), kBlankPixel);
+    if (lineBottom < limit)
+        FillBitmapRect(0, std::max(lineBottom, drawn.top), BoxWidth(), std::min(limit, drawn.bottom), kBlankPixel);
+}
+
+void CWords::RenderChanged(const LocalEdit& edit, int32_t lastRun, int32_t lastCell, int32_t bottom, RowSpan drawn)
+{
+    // What the view does not show waits until it is drawn.
+    const int32_t top = edit.p0.y;
+    MarkStale(top, std::min(bottom, drawn.top));
+    MarkStale(std::max(top, drawn.bottom), bottom);
+    RenderCellsInRows(edit.firstRun, edit.firstCell, lastRun, lastCell, std::max(top, drawn.top),
+                      std::min(bottom, drawn.bottom));
+    // Rows that were out of date before and are shown now.
+    RenderStaleRows(drawn.top, drawn.bottom);
+}
+
+void CWords::RenderEverything()
+{
+    FillBitmapRect(0, 0, INT32_MAX, INT32_MAX, kBlankPixel);
+    stale_.clear();
+    MarkStale(0, bitmapRect_.bottom - bitmapRect_.top);
+    RenderStale(false);
 }
 
 // ---- The local edit update ----------------------------------------------------------------------------
 
+int32_t CWords::LaidOutLineHeight(int32_t runIndex, int32_t cellIndex, POINT p0, int32_t fallback) const
+{
+    // The caret's line height can be short of the line's (a caret before the first cell of a
+    // taller run, moved on by a key): the cells that stay are what the line really holds.
+    int32_t height = -1;
+    int32_t r = runIndex, c = cellIndex;
+    while (PrevPosition(r, c)) {
+        const WordCell* cell = CellAt(r, c);
+        if (cell->y != p0.y || cell->x >= p0.x) break;
+        height = std::max({height, int32_t(cell->lineHeight), cell->IsBreak() ? 0 : int32_t(cell->height)});
+    }
+    return height < 0 ? fallback : height;
+}
+
 int CWords::RelayoutForEdit(LocalEdit& edit)
 {
+    edit.lineClear = LaidOutLineHeight(edit.firstRun, edit.firstCell, edit.p0, edit.h0);
     bool grew = false;
     POINT pen = edit.p0;
     int32_t lineHeight = edit.h0;
@@ -525,21 +820,25 @@ int CWords::RelayoutForEdit(LocalEdit& edit)
 
     const IncrementalState& state = LayoutState();
     const int32_t oldBoxHeight = BoxHeight();
+    const RowSpan drawn = DrawnRows();
     if (state.shiftMode) {
+        int32_t changedBottom = state.oldNextLineY;
         if (state.delta != 0) {
-            if (ShiftBitmapBelow(edit.p0.x, edit.p0.y, edit.h0, edit.bitmapRemade) == -2) return -1;
+            if (ShiftBitmapBelow(edit.p0.x, edit.p0.y, edit.lineClear, edit.bitmapRemade) == -2) return -1;
             edit.repaintBottom = BoxHeight();
+            changedBottom = Saturate(int64_t(state.oldNextLineY) + state.delta);
         } else {
-            ClearBitmapFrom(state.oldNextLineY, edit.p0.x, edit.p0.y, edit.h0);
+            ClearChanged(edit, state.oldNextLineY, drawn);
             edit.repaintBottom = state.oldNextLineY;
         }
-        RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
+        RenderChanged(edit, state.breakRun, state.breakCell, changedBottom, drawn);
     } else {
         // The height is fitted before the old pixels are cleared, so that a bitmap that cannot
         // be had leaves everything as it was; the clearing covers the old height either way.
         if (FitHeightToText(edit.bitmapRemade) == -2) return -1;
-        if (!edit.blankAfterPen) ClearBitmapFrom(oldBoxHeight, edit.p0.x, edit.p0.y, edit.h0);
-        RenderFrom(edit.firstCell, edit.firstRun);
+        const int32_t limit = ClearLimit(oldBoxHeight);
+        if (!edit.blankAfterPen) ClearChanged(edit, limit, drawn);
+        RenderChanged(edit, INT32_MAX, INT32_MAX, std::max(limit, ClearLimit(BoxHeight())), drawn);
         edit.repaintBottom = BoxHeight();
     }
     return 0;
@@ -553,7 +852,7 @@ void CWords::FinishEdit(const LocalEdit& edit, bool recreateCaret)
     if (wider || BoxHeight() != prevBoxRect_.bottom - prevBoxRect_.top)
         host_->ShowOverlayForBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_, edit.bitmapRemade);
     if (wider) host_->InvalidateOverlayRect(RECT{oldWidth - 10, 0, BoxWidth(), BoxHeight()});
-    host_->InvalidateLineAndBelow(edit.h0, edit.p0.x, edit.p0.y, edit.repaintBottom);
+    host_->InvalidateLineAndBelow(edit.lineClear, edit.p0.x, edit.p0.y, edit.repaintBottom);
     if (recreateCaret && curRun_)
         host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
     else
@@ -566,6 +865,8 @@ void CWords::FinishEdit(const LocalEdit& edit, bool recreateCaret)
 int CWords::PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint)
 {
     SettlePending();
+    // A press may begin a selection, whose overlay keeps a copy of the whole bitmap.
+    RenderStale(true);
     POINT p{x, y};
     if (sheetPoint) {
         p.x -= boxRect_.left;
@@ -1035,18 +1336,16 @@ int CWords::DragEdge(int zone, int32_t x, int32_t y, BoxHost*)
     int32_t lr, lc;
     if (LastCell(lr, lc)) height = Saturate(int64_t(CellAt(lr, lc)->y) + LineHeightAt(lc, lr) + kMarginBottom);
     const int32_t bitmapHeight = RoundUp(height, kHeightStep);
-    if (!bitmap_ || width != bitmapRect_.right - bitmapRect_.left || bitmapHeight != bitmapRect_.bottom - bitmapRect_.top) {
+    if (!bitmap_ || width != int32_t(bitmap_->GetWidth()) || bitmapHeight > int32_t(bitmap_->GetHeight())) {
         std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(width, bitmapHeight);
         if (!fresh) return -1;   // the edge stays where it was
         bitmap_ = std::move(fresh);
-    } else {
-        FillBitmapRect(0, 0, width, bitmapHeight, kBlankPixel);
     }
     txn.Commit();
     boxRect_.bottom = boxRect_.top + height;
     bitmapRect_.right = bitmapRect_.left + width;
     bitmapRect_.bottom = bitmapRect_.top + bitmapHeight;
-    RenderFrom(0, 0);
+    RenderEverything();
     return 0;
 }
 

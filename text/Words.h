@@ -6,7 +6,9 @@
 // when it did.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,7 @@ public:
     int InsertCodesAfterFormat(const int32_t* codes, int32_t count) override;
     int ApplyFormatToSelection(WordsFormat format) override;
     int DrawMoveHandle() override;
+    void RenderStale(bool everything) const override;
 
     // The run list itself (the text file reader appends loaded runs to it).
     std::vector<WordsRun*>& GetRuns() { return runs_; }
@@ -96,6 +99,8 @@ public:
     int SetBitmapHeight(int32_t height);
     int SetBitmapWidth(int32_t width);
     void ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t lineHeight);
+    // How far down a clearing "to the bottom" of a box of that height goes.
+    int32_t ClearLimit(int32_t boxHeight) const;
     // Moves the pixels below the edited line by the incremental delta: 0, or -2 when the bitmap
     // could not be made again (nothing changed).
     int ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& changed);
@@ -131,6 +136,9 @@ public:
         // First changed position: rendering starts here.
         int32_t firstRun = 0, firstCell = 0;
         bool blankAfterPen = false;   // appending: the bitmap after the pen is blank already
+        // How high the edited line stands left of p0, as it is laid out: what is cleared from p0
+        // to the right before the full width below is (set by RelayoutForEdit).
+        int32_t lineClear = 0;
         int overlayType = 2;          // 2 insertion, 1 deletion and format changes
         // Handed back.
         POINT pen{};
@@ -141,10 +149,49 @@ public:
     // Lays out, clears, moves and renders (steps that can fail come first): 0, or -1 when the
     // bitmap could not be had; the caller then takes its edit back.
     int RelayoutForEdit(LocalEdit& edit);
+    // ---- Rendering bounded by what the view shows ----
+    // Rows of the bitmap (box coordinates, end excluded).
+    struct RowSpan {
+        int32_t top, bottom;
+    };
+    // The rows the view shows: its back buffer's rectangle over the box (every row without a
+    // view).
+    RowSpan DrawnRows() const;
+    // Marks rows out of date: they are rendered when first drawn or copied.
+    void MarkStale(int32_t top, int32_t bottom) const;
+    // Moves the marks from a row on with the pixels the edit moved; drops rows past the bitmap.
+    void ShiftStale(int32_t from, int32_t delta);
+    void ClampStale(int32_t rows);
+    // Clears and renders the out-of-date rows between top and bottom.
+    void RenderStaleRows(int32_t top, int32_t bottom) const;
+    // Renders the cells of a range that reach rows top..bottom, clipped to those rows (the rows
+    // were cleared, or hold what lies left of the range on its first line).
+    void RenderCellsInRows(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell, int32_t top,
+                           int32_t bottom);
+    // The first cell in text order that reaches down to a row or stands below it.
+    bool FirstCellReaching(int32_t row, int32_t& runIndex, int32_t& cellIndex) const;
+    // Renders the changed range: at once where the view shows it, the rest marked out of date.
+    void RenderChanged(const LocalEdit& edit, int32_t lastRun, int32_t lastCell, int32_t bottom, RowSpan drawn);
+    // Clears from p0 with the line's height and the full width below down to a limit, where drawn.
+    void ClearChanged(const LocalEdit& edit, int32_t limit, RowSpan drawn);
+    // Everything again: the bitmap cleared, the rows the view shows rendered, the rest marked.
+    void RenderEverything();
+
+    // The height of the line at p0 as it is laid out, from the cells before a position on it;
+    // fallback when no cell stands before the position on that line.
+    int32_t LaidOutLineHeight(int32_t runIndex, int32_t cellIndex, POINT p0, int32_t fallback) const;
     // Shows the overlay again when the box changed size, repaints it and moves its caret.
     void FinishEdit(const LocalEdit& edit, bool recreateCaret);
 
 protected:
+    // Room for n elements before a change that must not fail halfway; the room grows
+    // geometrically, so that appending one at a time stays amortised constant.
+    template <class Vector>
+    static void ReserveAhead(Vector& v, size_t n)
+    {
+        if (v.capacity() < n) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+    }
+
     int32_t TextRight() const { return BoxWidth() - kMarginRight; }
     int32_t TextBottom() const { return BoxHeight() - kMarginBottom; }
     bool InTextArea(POINT p) const;
@@ -218,7 +265,27 @@ protected:
     int DeleteCaretCell();
     int DeleteCellAfterCaret();
 
+    // A new bitmap with rows to spare when it grows from a smaller allocation (null when none
+    // can be had).
+    std::unique_ptr<gdip::Bitmap> MakeRoomyBitmap(int32_t width, int32_t rows, int32_t allocatedRows);
+    // A large bitmap costs more to make than a key may take (its memory is touched page by page),
+    // so once the rectangle has used most of the allocation, the next one is made on a helper
+    // thread, ready for the key that needs it.
+    void PrepareSpareBitmap();
+    static int32_t RoomyRows(int32_t allocatedRows);
+    // Frees a bitmap that an edit replaced (a large one on the helper thread).
+    void RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap);
+    std::unique_ptr<gdip::Bitmap> TakeSpareBitmap(int32_t width, int32_t rows);
+
     int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending);
     int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
     int CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at);
+
+    // Rows of the bitmap whose pixels are out of date, sorted and apart. Rendering them is
+    // filling a cache: it changes no content, so the const paths that hand the bitmap out may.
+    mutable std::vector<RowSpan> stale_;
+    // The next bitmap, being made or made (the helper thread touches nothing but the bitmap it
+    // makes; a box that goes waits for it).
+    std::future<std::unique_ptr<gdip::Bitmap>> spare_;
+    std::future<void> retired_;
 };

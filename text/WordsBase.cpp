@@ -325,9 +325,13 @@ std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t
         return nullptr;
     }
     if (bitmap->IsNull() || bitmap->GetLastStatus() != gdip::Ok) return nullptr;
-    uint32_t* bits = bitmap->Bits();
-    const int32_t stride = bitmap->Stride();
-    for (int32_t y = 0; y < height; ++y) std::fill(bits + size_t(y) * size_t(stride), bits + size_t(y) * size_t(stride) + width, kBlankPixel);
+    // A new bitmap is all zero words already; filling a large one again costs as much as
+    // making it.
+    if (kBlankPixel != 0) {
+        uint32_t* bits = bitmap->Bits();
+        const int32_t stride = bitmap->Stride();
+        for (int32_t y = 0; y < height; ++y) std::fill(bits + size_t(y) * size_t(stride), bits + size_t(y) * size_t(stride) + width, kBlankPixel);
+    }
     return bitmap;
 }
 
@@ -407,6 +411,12 @@ int CWordsBase::RenderRunCells(int32_t runIndex, int32_t firstCell)
 
 int CWordsBase::RenderFrom(int32_t cellIndex, int32_t runIndex)
 {
+    if (renderPending_) {
+        // A loaded box not yet rendered: its bitmap is made now and all of it rendered.
+        renderPending_ = false;
+        if (!bitmap_) bitmap_ = MakeBlankBitmap(bitmapRect_.Width(), bitmapRect_.Height());
+        cellIndex = runIndex = 0;
+    }
     if (!bitmap_ || runIndex < 0) return 0;
     gdip::Graphics graphics(bitmap_.get());
     for (int32_t r = runIndex; r < int32_t(runs_.size()); ++r) {
@@ -435,6 +445,8 @@ int CWordsBase::RenderRunRange(int32_t firstRun, int32_t firstCell, int32_t last
 
 int CWordsBase::DrawBitmap(gdip::Graphics& graphics, int32_t originX, int32_t originY)
 {
+    RenderIfPending();
+    RenderStale(true);
     if (!bitmap_) return 0;
     const int32_t w = std::min(BoxWidth(), int32_t(bitmap_->GetWidth()));
     const int32_t h = std::min(BoxHeight(), int32_t(bitmap_->GetHeight()));
@@ -468,6 +480,7 @@ int CWordsBase::DrawFrameAndHandle(gdip::Graphics& graphics, bool noFrame, int32
 
 int CWordsBase::ShowInOverlay()
 {
+    RenderIfPending();
     if (host_) host_->ShowOverlayForBox(0, this, boxRect_, bitmap_.get(), bitmapRect_, true);
     return 0;
 }
@@ -516,4 +529,14 @@ void CWordsBase::TakeLoadedRuns(std::vector<WordsRun*>& runs)
 {
     runs_.insert(runs_.end(), runs.begin(), runs.end());
     runs.clear();
+}
+
+void CWordsBase::RenderIfPending() const
+{
+    if (renderPending_) const_cast<CWordsBase*>(this)->RenderFrom(0, 0);
+}
+
+bool CWordsBase::BitmapSizeAllowed(int32_t width, int32_t height)
+{
+    return width > 0 && height > 0 && int64_t(width) * int64_t(height) * 4 <= g_bitmapLimit;
 }

@@ -88,6 +88,9 @@ public:
     virtual int InsertCodesAfterFormat(const int32_t* codes, int32_t count) = 0;
     virtual int ApplyFormatToSelection(WordsFormat format) = 0;
     virtual int DrawMoveHandle() = 0;
+    // A box may leave parts of its bitmap that the view does not show out of date after an edit;
+    // this renders them: the parts the view shows, or everything (before the bitmap is copied).
+    virtual void RenderStale(bool everything) const { (void)everything; }
 
     // ---- Shared operations ----
     // Appends a new run of that format (start point in sheet coordinates) and makes it current.
@@ -144,7 +147,13 @@ public:
     const RECT& PrevBoxRect() const { return prevBoxRect_; }
     int32_t BoxWidth() const { return boxRect_.right - boxRect_.left; }
     int32_t BoxHeight() const { return boxRect_.bottom - boxRect_.top; }
-    gdip::Bitmap* Bitmap() const { return bitmap_.get(); }
+    // The box bitmap, with every part of it that the view shows rendered.
+    gdip::Bitmap* Bitmap() const
+    {
+        RenderIfPending();
+        RenderStale(false);
+        return bitmap_.get();
+    }
     const std::vector<WordsRun*>& Runs() const { return runs_; }
     WordsRun* CurrentRun() const { return curRun_; }
     WordCell* CurrentCell() const { return curCell_; }
@@ -161,6 +170,8 @@ public:
     static constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
     // Lets a test use a smaller limit; 0 restores the normal one.
     static void SetBitmapLimitForTest(int64_t bytes);
+    // True when a bitmap of that size is within the limit.
+    static bool BitmapSizeAllowed(int32_t width, int32_t height);
 
 protected:
     CWordsBase(int32_t kind, BoxHost* host);
@@ -283,6 +294,12 @@ protected:
     BoxHost* host_;   // the text layer and, through it, the view; not owned
     int32_t lineHeight_ = 0;
     uint8_t fixed_ = 0;
+
+    // A loaded box makes its bitmap and renders its runs into it the first time the bitmap is
+    // wanted (drawn, shown in the overlay or read), so that opening a sheet spends time and
+    // memory only on what is looked at.
+    mutable bool renderPending_ = false;
+    void RenderIfPending() const;
 
     EditTxn* txn_ = nullptr;
     std::unique_ptr<EditTxn> pending_;

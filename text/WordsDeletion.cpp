@@ -65,7 +65,8 @@ void CWords::SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell)
 int CWords::BecomeEmpty()
 {
     prevBoxRect_ = boxRect_;
-    ClearBitmapFrom(BoxHeight(), kMarginLeft, kMarginTop, 0);
+    ClearBitmapFrom(ClearLimit(BoxHeight()), kMarginLeft, kMarginTop, 0);
+    stale_.clear();
     FreeRunList(runs_);
     SetCurrent(-1, -1);
     selRunIndex_ = -1;
@@ -108,7 +109,8 @@ int CWords::FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearLine
     }
     // Only pixels go: the freed cells are cleared and nothing is rendered.
     const int32_t bottom = std::max(oldHeight, BoxHeight());
-    ClearBitmapFrom(bottom, clearFrom.x, clearFrom.y, clearLineHeight);
+    clearLineHeight = LaidOutLineHeight(int32_t(runs_.size()), 0, clearFrom, clearLineHeight);
+    ClearBitmapFrom(ClearLimit(bottom), clearFrom.x, clearFrom.y, clearLineHeight);
     txn.Commit();
     if (host_) {
         if (fit == 0) host_->ShowOverlayForBox(1, this, boxRect_, bitmap_.get(), bitmapRect_, remade);
@@ -372,6 +374,7 @@ int CWords::DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, in
         // The whole text: the box keeps neither runs nor bitmap.
         prevBoxRect_ = boxRect_;
         ClearContent();
+        stale_.clear();
         SetCurrent(-1, -1);
         selRunIndex_ = -1;
         selCellIndex_ = -1;
@@ -449,7 +452,7 @@ int CWords::ResetToEmpty(WordsFormat format)
     std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(kNewBitmapWidth, kHeightStep);
     if (!fresh) return -1;
     try {
-        runs_.reserve(runs_.size() + 1);
+        ReserveAhead(runs_, runs_.size() + 1);
         AddRun(format, boxRect_.left + kMarginLeft, boxRect_.top + kMarginTop);
     } catch (const std::bad_alloc&) {
         return -1;
@@ -458,6 +461,7 @@ int CWords::ResetToEmpty(WordsFormat format)
                             bitmapRect_.bottom - bitmapRect_.top == kHeightStep;
     prevBoxRect_ = boxRect_;
     bitmap_ = std::move(fresh);
+    stale_.clear();
     boxRect_.right = Saturate(int64_t(boxRect_.left) + 200);
     boxRect_.bottom = Saturate(int64_t(boxRect_.top) + format.lineWord + 24);
     bitmapRect_ = RECT{boxRect_.left, boxRect_.top, Saturate(int64_t(boxRect_.left) + kNewBitmapWidth),
@@ -558,7 +562,7 @@ int CWords::ApplyFormatToSelection(WordsFormat format)
             RemoveCells(txn, r1, c1, INT32_MAX);
         }
         const int32_t n = c1 > 0 ? r1 + 1 : r1;
-        runs_.reserve(runs_.size() + 1);
+        ReserveAhead(runs_, runs_.size() + 1);
         txn.RunWithCellsInserted(n);
         runs_.insert(runs_.begin() + n, fresh.release());
 
@@ -591,6 +595,7 @@ int CWords::ApplyFormatToSelection(WordsFormat format)
 
         // The overlay restores unselected pixels from its snapshot, which must show the cells
         // where they stand now, without the highlight that is painted next.
+        RenderStale(true);
         if (host_) host_->ReplaceSelectionSnapshot(bitmap_.get(), BoxWidth(), BoxHeight());
         PaintSelection(n, n, last);
         FinishEdit(edit, true);

@@ -76,7 +76,7 @@ std::vector<std::unique_ptr<WordCell>> CWords::MakeCells(const WordsRun& run, co
 
 void CWords::InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells)
 {
-    run->cells.reserve(run->cells.size() + cells.size());
+    ReserveAhead(run->cells, run->cells.size() + cells.size());
     txn.CellsInserted(run, index, int32_t(cells.size()));
     run->cells.insert(run->cells.begin() + index, cells.size(), nullptr);
     for (size_t i = 0; i < cells.size(); ++i) run->cells[size_t(index) + i] = cells[i].release();
@@ -85,7 +85,7 @@ void CWords::InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vec
 
 void CWords::InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run)
 {
-    runs_.reserve(runs_.size() + 1);
+    ReserveAhead(runs_, runs_.size() + 1);
     txn.RunInserted(index);
     runs_.insert(runs_.begin() + index, run.release());
 }
@@ -133,7 +133,7 @@ int CWords::CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at)
         for (const WordCell* cell : source->cells) cells.push_back(std::make_unique<WordCell>(*cell));
         copy->cells.reserve(cells.size());
         for (auto& cell : cells) copy->cells.push_back(cell.release());
-        runs_.reserve(runs_.size() + 1);
+        ReserveAhead(runs_, runs_.size() + 1);
         txn.RunWithCellsInserted(at + inserted);
         runs_.insert(runs_.begin() + at + inserted, copy.release());
         ++inserted;
@@ -442,8 +442,7 @@ int CWords::SetString(const WString& text)
         lineHeight_ = lineHeight;
         bool remade = false;
         if (FitHeightToText(remade) == -2) return -1;
-        FillBitmapRect(0, 0, INT32_MAX, INT32_MAX, kBlankPixel);
-        RenderFrom(0, 0);
+        RenderEverything();
         txn.Commit();
         if (BoxHeight() != before.bottom - before.top || BoxWidth() > before.right - before.left)
             host_->ShowOverlayForBox(2, this, boxRect_, bitmap_.get(), bitmapRect_, remade);
@@ -584,8 +583,7 @@ int CWords::SetRuns(std::vector<WordsRun*>& runs)
         SetCurrent(lastRun, runs_[size_t(lastRun)]->CellCount() - 1);
         bool remade = false;
         if (FitHeightToText(remade) == -2) return -1;
-        FillBitmapRect(0, 0, INT32_MAX, INT32_MAX, kBlankPixel);
-        RenderFrom(0, 0);
+        RenderEverything();
         txn.Commit();
         if (host_) {
             if (BoxHeight() != before.bottom - before.top || BoxWidth() > before.right - before.left)

@@ -222,38 +222,17 @@ bool CXmlDocument::ReadDocumentFile(uint32_t& flags, std::string* result, std::s
     };
     text.clear();
     try {
-        const std::string native = NativePath(PathFromAnsi(path));
-        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            RecordErrno(records, errno);
+        // Opened without blocking; only a regular file is read.
+        std::string raw;
+        FileReadFailure why;
+        if (!ReadWholeFile(PathFromAnsi(path), raw, kMaxFileBytes, &why)) {
+            if (why.kind == FileReadFailure::Open) RecordErrno(records, why.error);
+            else if (why.kind == FileReadFailure::NotRegular) RecordFileError(records, "not a regular file");
+            else if (why.kind == FileReadFailure::TooLarge) RecordFileError(records, "file too large");
+            else if (why.kind == FileReadFailure::Memory) RecordFileError(records, "out of memory");
+            else RecordFileError(records, why.error ? std::strerror(why.error) : "short read");
             return finish(false);
         }
-        struct stat st;
-        const char* refused = nullptr;
-        if (::fstat(fd, &st) != 0) refused = std::strerror(errno);
-        else if (!S_ISREG(st.st_mode)) refused = "not a regular file";
-        else if (uint64_t(st.st_size) > kMaxFileBytes) refused = "file too large";
-        if (refused) {
-            ::close(fd);
-            RecordFileError(records, refused);
-            return finish(false);
-        }
-        std::string raw(size_t(st.st_size), '\0');
-        size_t got = 0;
-        int readError = 0;
-        while (got < raw.size()) {
-            ssize_t r = ::read(fd, raw.data() + got, raw.size() - got);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) readError = errno;
-            if (r <= 0) break;
-            got += size_t(r);
-        }
-        if (got != raw.size()) {
-            ::close(fd);
-            RecordFileError(records, readError ? std::strerror(readError) : "short read");
-            return finish(false);
-        }
-        if (::close(fd) != 0) RecordErrno(records, errno);
 
         if (!DecodeDocumentBytes(flags, std::move(raw), records, text)) return finish(false);
     } catch (const std::bad_alloc&) {

@@ -26,6 +26,18 @@ int CDrawObjLayer::RecomputeArea(RECT& out)
     return 0;
 }
 
+// Shapes are not made yet: there is nothing to select, delete, store or take from a record.
+int CDrawObjLayer::Select(CSheetView*, CDrawObj*, bool) { return 0; }
+int CDrawObjLayer::DeleteAll() { return 0; }
+
+int CDrawObjLayer::SaveToDatabase(CSheetDatabase& database)
+{
+    database.DeleteDrawObjects();
+    return -1;
+}
+
+int CDrawObjLayer::AddFromRecord(int32_t, uint8_t*, size_t) { return 0; }
+
 int DispatchToolButtonDown(CDrawObjLayer*, uint32_t, POINT, POINT, CSheetView*) { return 0; }
 int DispatchToolMouseMove(CDrawObjLayer*, uint32_t, POINT, POINT, CSheetView*) { return 0; }
 int DispatchToolButtonUp(CDrawObjLayer*, uint32_t, POINT, POINT, CSheetView*) { return 0; }

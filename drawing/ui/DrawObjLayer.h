@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
+#include "common/SheetDatabase.h"
 #include "common/SheetView.h"
 #include "platform/Gdi.h"
+
+class CDrawObj;
 
 class CDrawObjLayer {
 public:
@@ -23,6 +26,14 @@ public:
     // Selects nothing.
     int SelectNone();
     int RecomputeArea(RECT& out);
+    // Selects an object (none: deselects everything), keeping the others selected when asked.
+    int Select(CSheetView* view, CDrawObj* object, bool keepOthers);
+    // Deletes every object.
+    int DeleteAll();
+    // Replaces the stored drawing objects with the layer's (-1 when there is none).
+    int SaveToDatabase(CSheetDatabase& database);
+    // One stored object, still masked: kept when its record is sound.
+    int AddFromRecord(int32_t shapeKind, uint8_t* record, size_t length);
 
     CSheetView* OwnerView = nullptr;
     uint8_t Modified = 0;

@@ -35,3 +35,20 @@ int CPictureLayer::RecomputeArea(RECT& out)
     out = PictureArea;
     return 0;
 }
+
+// Pictures are not made yet, so there are none to store: the file and its table are prepared
+// as the sheet's save expects.
+int CPictureLayer::SaveToDatabase(CSheetDatabase& database, const WString& basePath)
+{
+    if (database.EnsureFile(basePath + u".db") != 0) return -1;
+    database.DeletePictures();
+    return -1;
+}
+
+int CPictureLayer::LoadFromDatabase(CSheetDatabase& database, const WString& basePath)
+{
+    PictureMouseMode = 0;
+    if (database.LoadPictures(basePath + u".db", nullptr) != 0) return -1;
+    Modified = 0;
+    return 0;
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "common/SheetDatabase.h"
 #include "common/SheetView.h"
 #include "platform/Gdi.h"
 #include "platform/Text.h"
@@ -31,6 +32,11 @@ public:
     int AddDroppedFile(const WString& path, POINT at);
     int RotateSelected(CSheetView* view);
     int RecomputeArea(RECT& out);
+    // The pictures in the sheet database at base path + ".db": saving sets the database's path,
+    // creates the file when missing and replaces every stored picture (-1 when there is none);
+    // loading replaces the layer's pictures (-1 when the file is missing).
+    int SaveToDatabase(CSheetDatabase& database, const WString& basePath);
+    int LoadFromDatabase(CSheetDatabase& database, const WString& basePath);
 
     int32_t PictureMouseMode = 0;
     int32_t GrabbedHandle = 0;

@@ -36,8 +36,15 @@ struct FontData {
     int cell = 0;
     float em = 0;
     mutable QHash<char16_t, SIZE> charCache;
-    // Laid-out single characters for string drawing (key: code, and 0x10000 when aliased).
-    mutable QHash<uint32_t, QStaticText> drawCache;
+    // Laid-out single characters for string drawing (key: code, and 0x10000 when aliased), each
+    // with the distance from its layout's top to where it is drawn so that its baseline falls at
+    // this font's ascent: a character that a fallback face draws has a layout of that face's
+    // height.
+    struct DrawnChar {
+        QStaticText text;
+        double top = 0;
+    };
+    mutable QHash<uint32_t, DrawnChar> drawCache;
 };
 
 // A Qt font for a font description, with the metrics the program reads.

@@ -129,13 +129,22 @@ TEST_F(ShellTest, ClosePromptYesNoCancelAndAFailedSave)
     EXPECT_EQ(ui_script::MessageBoxes()[0].type, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"是否保存对 Quorlen2 的修改？");
 
-    // Yes on a sheet whose save does not succeed stops the closing, and the failure is shown.
+    // Yes with the name dialog cancelled stops the closing.
     ui_script::Reset();
     ui_script::QueueMessageBoxAnswer(IDYES);
     frame->SendMessage(WM_CLOSE, 0, 0);
     EXPECT_TRUE(frame->IsCreated());
+    EXPECT_EQ(ui_script::MessageBoxes().size(), 1u);
+
+    // Yes on a sheet whose save does not succeed stops the closing, and the failure is shown.
+    ui_script::Reset();
+    ui_script::QueueMessageBoxAnswer(IDYES);
+    ui_script::QueueSaveFile(dir.File(u"no such folder/a.xml"));
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(frame->IsCreated());
     ASSERT_EQ(ui_script::MessageBoxes().size(), 2u);
     EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"保存失败！");
+    EXPECT_EQ(first->TextLayer().Modified, 1);
 
     // Closing one sheet's own window asks for that sheet only.
     ui_script::Reset();
@@ -195,9 +204,10 @@ TEST_F(ShellTest, LookIsRememberedAndToolbarsToggle)
 
 TEST_F(ShellTest, UnhandledCommandsAreDisabledAndGlyphDialogsWait)
 {
-    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO, cmd::EditGlyphs, cmd::ManageGlyphs})
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EDIT_UNDO})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
-    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::ImportGlyphFiles, cmd::ToolText,
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_ABOUT, cmd::EditGlyphs, cmd::ManageGlyphs, cmd::ImportGlyphFiles,
+                    cmd::ToolText,
                     cmd::ZoomIn, cmd::ShowOutputPane})
         EXPECT_TRUE(frame->QueryCommand(id).Enabled()) << id;
 }
@@ -330,6 +340,11 @@ TEST_F(ShellTest, AboutBoxAndOutputPane)
     });
     Command(ID_APP_ABOUT);
     EXPECT_EQ(caption, u"关于 Quorlen");
+    Command(cmd::EditGlyphs);   // opened, and closed at once: the slider's images are not here
+    ASSERT_FALSE(ui_script::MessageBoxes().empty());
+    EXPECT_EQ(ui_script::MessageBoxes().back().text, u"获取资源失败！");
+    Command(cmd::ManageGlyphs);
+    EXPECT_EQ(caption, u"文字管理");
 
     Command(cmd::ShowOutputPane);
     COutputWnd* pane = frame->OutputPane();

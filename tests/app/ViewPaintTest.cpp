@@ -1,10 +1,16 @@
 // The sheet view's paint as the screen gets it: every client pixel comes from the frame at every
-// zoom and scroll position.
+// zoom and scroll position; a sheet of boxes looks exactly the same whichever path paints it (a
+// repaint with nothing pending, a composition from the layer buffer, a copy after a scroll within
+// the back buffer's margin, a rebuild of everything); a keystroke composes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "common/Resources.h"
 #include "tests/app/SheetViewFixture.h"
+#include "text/TextMeasurer.h"
+#include "text/ui/DlgWorsTrans.h"
 
 namespace {
 
@@ -20,14 +26,56 @@ protected:
         view->RequestRedraw(1);
         return view->PrintClient(kUnpainted);
     }
-    static int CountUnpainted(const GdiBitmap& b)
+    static int Count(const GdiBitmap& b, bool (*match)(COLORREF))
     {
         int n = 0;
         for (int32_t y = 0; y < b.Height(); ++y)
-            for (int32_t x = 0; x < b.Width(); ++x) n += b.GetPixel(x, y) == kUnpainted;
+            for (int32_t x = 0; x < b.Width(); ++x) n += match(b.GetPixel(x, y));
         return n;
     }
+    static int CountUnpainted(const GdiBitmap& b)
+    {
+        return Count(b, [](COLORREF c) { return c == kUnpainted; });
+    }
+    // Pixels that differ between two prints of the client; -1 when the sizes differ.
+    static int Differences(const GdiBitmap& a, const GdiBitmap& b)
+    {
+        if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+        int n = 0;
+        for (int32_t y = 0; y < a.Height(); ++y) {
+            const uint32_t* ra = a.Bits() + size_t(y) * size_t(a.Stride());
+            const uint32_t* rb = b.Bits() + size_t(y) * size_t(b.Stride());
+            for (int32_t x = 0; x < a.Width(); ++x) n += (ra[x] & 0xFFFFFFu) != (rb[x] & 0xFFFFFFu);
+        }
+        return n;
+    }
+    // The client as the next paint shows it, whatever is pending.
+    GdiBitmap Shown() { return view->PrintClient(kUnpainted); }
+
+    // Text boxes typed in text mode over the sheet, the last one left selected (its frame and
+    // handle show), then a click on empty sheet far from them; no caret blinks in the prints.
+    void TypeBoxes()
+    {
+        view->ViewActive = 1;
+        Command(cmd::ToolText);
+        SetClientSize(800, 600);
+        CWordsLayer& layer = view->TextLayer();
+        const char16_t* texts[] = {u"Hello 你好", u"第二个框 second box", u"abc\rdef\rghi", u"世界。XYQ文输ZH"};
+        int i = 0;
+        for (POINT at : {POINT{60, 50}, POINT{420, 90}, POINT{120, 300}, POINT{500, 420}}) {
+            Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+            Mouse(WM_LBUTTONUP, at.x, at.y);
+            for (const char16_t* c = texts[i++]; *c; ++c) layer.OnViewChar(view, *c);
+            layer.FlushChars();
+        }
+        Mouse(WM_LBUTTONDOWN, 700, 560, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, 700, 560);
+        DestroyCaret();
+        ASSERT_EQ(layer.Boxes().size(), 4u);
+    }
 };
+
+bool IsDark(COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; }
 
 TEST_F(ViewPaintTest, EveryClientPixelIsPaintedAtEveryZoomAndPosition)
 {
@@ -51,6 +99,141 @@ TEST_F(ViewPaintTest, EveryClientPixelIsPaintedAtEveryZoomAndPosition)
         EXPECT_EQ(shown.GetPixel(0, 0), kSheet);
         EXPECT_EQ(shown.GetPixel(client.right - 1, client.bottom - 1), kSheet);
     }
+}
+
+TEST_F(ViewPaintTest, BoxesLookTheSameWhicheverPathPaintsThem)
+{
+    SetTextMeasurer(nullptr);   // the program's own fonts
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    for (int32_t zoom : {100, 150}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        SetSheet(zoom, RECT{0, 0, 2400, 1600});
+        SetPos(0, 0);
+        const GdiBitmap rebuilt = PaintAfresh();
+        // The boxes are there: the comparisons below compare text, not blank sheet.
+        ASSERT_GT(Count(rebuilt, IsDark), 300);
+
+        EXPECT_EQ(Differences(Shown(), rebuilt), 0) << "a repaint with nothing pending";
+        view->ComposePending = 1;
+        view->LayerRebuildPending = 0;
+        EXPECT_EQ(Differences(Shown(), rebuilt), 0) << "a composition from the layer buffer";
+        view->RedrawBuffers(0);
+        EXPECT_EQ(Differences(Shown(), rebuilt), 0) << "the buffers redrawn outside a paint";
+
+        // Scrolled within the back buffer's margin, the paint only copies; it shows what a
+        // rebuild at that position shows.
+        const RECT backBuffer = view->BackBufferRect;
+        SetPos(37, 53);
+        const GdiBitmap copied = Shown();
+        EXPECT_EQ(view->BackBufferRect, backBuffer) << "the scroll left the margin";
+        EXPECT_EQ(Differences(copied, PaintAfresh()), 0) << "a copy after a scroll within the margin";
+
+        // Beyond the margin the buffers are made again around the new place, and back again.
+        SetPos(1203, 601);
+        const GdiBitmap far = Shown();
+        EXPECT_NE(view->BackBufferRect, backBuffer);
+        EXPECT_EQ(Differences(far, PaintAfresh()), 0) << "a rebuild after a scroll beyond the margin";
+        SetPos(0, 0);
+        EXPECT_EQ(Differences(Shown(), rebuilt), 0) << "back at the start";
+    }
+}
+
+// The frame's pixels, copied out.
+std::vector<uint32_t> FramePixels(CQuorlenView* view)
+{
+    view->FrameBuffer.Flush();
+    const GdiBitmap& b = view->FrameBuffer.SelectedBitmap();
+    std::vector<uint32_t> out;
+    out.reserve(size_t(b.Width()) * size_t(b.Height()));
+    for (int32_t y = 0; y < b.Height(); ++y) {
+        const uint32_t* row = b.Bits() + size_t(y) * size_t(b.Stride());
+        for (int32_t x = 0; x < b.Width(); ++x) out.push_back(row[x] & 0xFFFFFFu);
+    }
+    return out;
+}
+
+TEST_F(ViewPaintTest, MovingOrResizingABoxComposesOnlyWhereItWasAndIsYetMatchesAWholeComposition)
+{
+    SetTextMeasurer(nullptr);
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    CWordsLayer& layer = view->TextLayer();
+    // Presses at a sheet point, drags by the steps (device pixels), painting after each, and
+    // releases; then the frame and the screen must equal a whole composition's, and a mark put
+    // on the frame after the press (beyond the client, far from every box) must have survived.
+    auto dragAndCompare = [&](POINT sheet, int32_t expectedState, std::initializer_list<POINT> steps) {
+        POINT at = sheet;
+        view->SheetToDevice(at);
+        Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+        ASSERT_EQ(layer.State(), expectedState);
+        const RECT back = view->BackBufferRect;
+        const POINT mark{5, 5};
+        view->FrameBuffer.SetPixel(mark.x, mark.y, RGB(1, 2, 3));
+        for (POINT step : steps) {
+            at.x += step.x;
+            at.y += step.y;
+            Mouse(WM_MOUSEMOVE, at.x, at.y, MK_LBUTTON);
+            view->UpdateWindow();
+        }
+        Mouse(WM_LBUTTONUP, at.x, at.y);
+        const GdiBitmap shown = Shown();
+        ASSERT_EQ(view->BackBufferRect, back);
+        std::vector<uint32_t> parts = FramePixels(view);
+        const size_t markAt = size_t(mark.y) * size_t(back.Width()) + size_t(mark.x);
+        EXPECT_EQ(parts[markAt], 0x010203u) << "the frame was composed whole";
+
+        const GdiBitmap whole = PaintAfresh();
+        std::vector<uint32_t> wholeFrame = FramePixels(view);
+        ASSERT_EQ(parts.size(), wholeFrame.size());
+        parts[markAt] = wholeFrame[markAt];
+        size_t differing = 0;
+        for (size_t i = 0; i < parts.size(); ++i) differing += parts[i] != wholeFrame[i];
+        EXPECT_EQ(differing, 0u) << "pixels of the frame composed in parts";
+        EXPECT_EQ(Differences(shown, whole), 0) << "pixels on the screen";
+    };
+    for (int32_t zoom : {100, 150}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        SetSheet(zoom, RECT{0, 0, 2400, 1600});
+        SetPos(0, 0);
+        PaintAfresh();
+        const CWordsBase& first = *layer.Boxes().front();
+        {
+            SCOPED_TRACE("moved by its handle over the second box, past the third and back a little");
+            dragAndCompare(POINT{first.BoxRect().left - 10, first.BoxRect().top + 10}, TextMoving,
+                           {POINT{30, 20}, POINT{250, 40}, POINT{120, 5}, POINT{-200, 150}, POINT{-3, -2}});
+        }
+        {
+            SCOPED_TRACE("resized by its right edge, wider and narrower again");
+            dragAndCompare(POINT{first.BoxRect().right - 1, first.BoxRect().top + 10}, TextResizing,
+                           {POINT{90, 0}, POINT{40, 3}, POINT{-100, 0}});
+        }
+    }
+}
+
+TEST_F(ViewPaintTest, AKeystrokeComposesNothing)
+{
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    CWordsLayer& layer = view->TextLayer();
+    // Back into the first box, then a mark on the frame where no box is: a composition of the
+    // frame would paint it over.
+    const RECT box = layer.Boxes().front()->BoxRect();
+    Mouse(WM_LBUTTONDOWN, box.left + 30, box.top + 12, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, box.left + 30, box.top + 12);
+    ASSERT_TRUE(layer.OverlayVisible());
+    Process();
+    const POINT mark{700 - view->BackBufferRect.left, 20 - view->BackBufferRect.top};
+    view->FrameBuffer.SetPixel(mark.x, mark.y, RGB(1, 2, 3));
+    for (char16_t c : std::u16string(u"typed 字")) {
+        Window::PumpMessage(MSG{Window::GetFocus(), WM_CHAR, WPARAM(c), 1});
+        layer.FlushChars();
+        Process();
+    }
+    EXPECT_EQ(view->ComposePending, 0);
+    view->FrameBuffer.Flush();
+    EXPECT_EQ(view->FrameBuffer.SelectedBitmap().GetPixel(mark.x, mark.y), RGB(1, 2, 3));
+    EXPECT_EQ(layer.Boxes().front()->Runs().front()->cells.size(), 15u);   // "Hello 你好" and "typed 字"
 }
 
 }   // namespace

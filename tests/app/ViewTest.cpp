@@ -12,6 +12,10 @@ TEST_F(ViewTest, StartsWithOneSheetAndShowsTheSheetPoint)
     EXPECT_EQ(view->ContentArea, (RECT{0, 0, 2400, 1600}));
     Mouse(WM_MOUSEMOVE, 100, 60);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneText(4), u"坐标:100:60");
+    // A new sheet starts without the last sheet's point.
+    Command(ID_FILE_NEW);
+    EXPECT_NE(ActiveView(), view);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneText(4), u"坐标:00000000:00000000");
 }
 
 }   // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,9 +112,10 @@ TEST_F(GlyphDatabaseTest, CreatesFoldersAndExactSchema)
     EXPECT_EQ(SchemaOf(db_.Path),
               "ToolTable=CREATE TABLE ToolTable(ToolId integer primary key,\t\t\t\t   ToolType smallint, ToolFlag unsigned big int, ToolExtend  int,\t\t\t\t   ToolExtend1 int, ToolData  blob)\n"
               "TuPianTable=CREATE TABLE TuPianTable(TuPianId integer primary key,\t\t\t\t   TuPianType smallint, TuPianFlag unsigned big int, TuPianExtend  int,\t\t\t\t   TuPianExtend1 int, TuPianData  blob)\n"
-              "WordsTable=CREATE TABLE WordsTable(WordId integer primary key,\t\t\t\t   UseFlag smallint, WordFlag unsigned big int, WordExtend  int,\t\t\t\t   WordExtend1 int, WordData  blob)\n");
+              "WordsTable=CREATE TABLE WordsTable(WordId integer primary key,\t\t\t\t   UseFlag smallint, WordFlag unsigned big int, WordExtend  int,\t\t\t\t   WordExtend1 int, WordData  blob)\n"
+              "WordsTableWordFlag=CREATE INDEX WordsTableWordFlag on WordsTable(WordFlag)\n");
 
-    // An existing file is not changed, whatever it holds.
+    // An existing file that is no glyph database cannot serve, and is not changed.
     CGlyphDatabase other;
     other.Path = dir_.File(u"other.db");
     {
@@ -120,7 +123,7 @@ TEST_F(GlyphDatabaseTest, CreatesFoldersAndExactSchema)
         raw.Open(other.Path, true);
         raw.ExecDML("create table Mine(x int);");
     }
-    ASSERT_EQ(other.EnsureCreated(), 0);
+    EXPECT_EQ(other.EnsureCreated(), -1);
     EXPECT_EQ(SchemaOf(other.Path), "Mine=CREATE TABLE Mine(x int)\n");
 
     // A file that cannot be made leaves nothing behind.
@@ -365,7 +368,7 @@ TEST_F(GlyphDatabaseTest, LockedCorruptOrMissingFileFailsCleanly)
     const std::string junk(8192, '\x5A');
     WriteFileBytes(NativePath(db_.Path), junk);
     everyOperationFails("corrupt");
-    EXPECT_EQ(db_.EnsureCreated(), 0);   // it exists: left alone
+    EXPECT_EQ(db_.EnsureCreated(), -1);   // it cannot serve, and it is left alone
     EXPECT_EQ(ReadFileBytes(NativePath(db_.Path)), junk);
 
     db_.Path = dir_.File(u"never-made.db");
@@ -401,6 +404,117 @@ TEST_F(GlyphDatabaseTest, ImportedFileBecomesTheVersionInUse)
 
     EXPECT_EQ(db_.InsertRecord(u'永', imported.header, imported.body.data(), imported.body.size() - 1), -1);
     EXPECT_EQ(List(u'永').size(), 2u);
+}
+
+// A file that cannot serve is told at once; an empty one gets its tables as a missing one does.
+TEST_F(GlyphDatabaseTest, EnsureCreatedTellsWhetherTheFileCanServe)
+{
+    CGlyphDatabase other;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& native)> make;
+        int result;
+    };
+    const Case cases[] = {
+        {"garbage", [](const std::string& n) { WriteFileBytes(n, std::string(3000, '\x42')); }, -1},
+        {"empty", [](const std::string& n) { WriteFileBytes(n, ""); }, 0},
+        {"a folder", [](const std::string& n) { std::filesystem::create_directory(n); }, -1},
+        {"in a folder that may not be written",
+         [](const std::string& n) {
+             std::filesystem::permissions(std::filesystem::path(n).parent_path(), std::filesystem::perms::owner_read |
+                                                                                     std::filesystem::perms::owner_exec);
+         },
+         -1},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        other.Path = dir_.File(u"case" + Utf8ToWide(std::to_string(k++)) + u"/g.db");
+        const std::string native = NativePath(other.Path);
+        std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+        c.make(native);
+        if (::geteuid() == 0 && std::string(c.name).find("may not") != std::string::npos) continue;   // root writes anyway
+        EXPECT_EQ(other.EnsureCreated(), c.result);
+        if (c.result == 0) {
+            EXPECT_NE(SchemaOf(other.Path).find("WordsTable=CREATE TABLE"), std::string::npos);
+            const Bytes payload = Payload(12, 3);
+            EXPECT_EQ(other.InsertVersion(u'空', MakeGlyphHeader(0, 16, 16, 0, 13), payload.data(), payload.size()), 0);
+        }
+        std::filesystem::permissions(std::filesystem::path(native).parent_path(), std::filesystem::perms::owner_all);
+    }
+}
+
+// An older glyph database without the index gets it; its tables stay as they were.
+TEST_F(GlyphDatabaseTest, TheCharacterIndexIsMadeWhenMissing)
+{
+    ASSERT_EQ(Insert(u'索', Payload(20, 1)), 0);
+    db_.Disconnect();
+    Exec("drop index WordsTableWordFlag;");
+    const std::string tables = SchemaOf(db_.Path);
+    EXPECT_EQ(tables.find("INDEX"), std::string::npos);
+    EXPECT_NE(ActiveId(u'索'), -1);
+    const std::string now = SchemaOf(db_.Path);
+    EXPECT_NE(now.find("WordsTableWordFlag=CREATE INDEX WordsTableWordFlag on WordsTable(WordFlag)"), std::string::npos);
+    EXPECT_EQ(now.substr(0, tables.size()), tables);
+}
+
+// The held connection follows the path, and a file put in the old one's place.
+TEST_F(GlyphDatabaseTest, TheConnectionFollowsThePathAndTheFile)
+{
+    ASSERT_EQ(Insert(u'甲', Payload(20, 1)), 0);
+    const WString first = db_.Path;
+    db_.Path = dir_.File(u"second.db");
+    ASSERT_EQ(db_.EnsureCreated(), 0);
+    EXPECT_EQ(ActiveId(u'甲'), -1);
+    ASSERT_EQ(Insert(u'乙', Payload(20, 2)), 0);
+    db_.Path = first;
+    EXPECT_NE(ActiveId(u'甲'), -1);
+    EXPECT_EQ(ActiveId(u'乙'), -1);
+    // Another file copied over the name is read, not the one the connection was opened on.
+    std::filesystem::copy_file(NativePath(dir_.File(u"second.db")), NativePath(first) + ".new");
+    std::filesystem::rename(NativePath(first) + ".new", NativePath(first));
+    EXPECT_EQ(ActiveId(u'甲'), -1);
+    EXPECT_NE(ActiveId(u'乙'), -1);
+}
+
+// Ids that cells cannot keep are never made: a row at the largest id makes SQLite go on above it,
+// so the lowest free id is taken; a row that would not read back is no success.
+TEST_F(GlyphDatabaseTest, NewRowsAlwaysReadBack)
+{
+    ASSERT_EQ(Insert(u'一', Payload(20, 1)), 0);   // id 1
+    const Bytes body = Payload(20, 2);
+    const std::string text = EncodeBlobText(PackStoredGlyphRecord(MakeGlyphHeader(0, 16, 16, 0, 21), body.data(), body.size()));
+    Exec(SqlFormat("insert into WordsTable (WordId, UseFlag, WordFlag, WordData) values (2147483647, 1, %lu, %Q);",
+                   static_cast<unsigned long>(MaskedGlyphCode(u'大')), text.c_str()));
+    for (const char16_t code : {u'二', u'三'}) {
+        ASSERT_EQ(db_.InsertRecord(code, MakeGlyphHeader(0, 16, 16, 0, 21), body.data(), body.size()), 0);
+        EXPECT_NE(ActiveId(code), -1);
+    }
+    EXPECT_EQ(ActiveId(u'二'), 2);
+    EXPECT_EQ(ActiveId(u'三'), 3);
+    EXPECT_EQ(ActiveId(u'大'), 2147483647);
+
+    // A row changed on its way in so that it does not read back is refused and leaves nothing.
+    Exec("create trigger Spoil after insert on WordsTable begin update WordsTable set WordData = 'junk' "
+         "where WordId = new.WordId; end;");
+    const std::string before = Snapshot();
+    EXPECT_EQ(Insert(u'一', Payload(20, 3)), -1);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ActiveId(u'一'), 1);
+}
+
+// Activating an id of another character's version changes nothing.
+TEST_F(GlyphDatabaseTest, ActivatingAnotherCharactersVersionChangesNothing)
+{
+    ASSERT_EQ(Insert(u'左', Payload(20, 1)), 0);
+    ASSERT_EQ(Insert(u'右', Payload(20, 2)), 0);
+    const int32_t left = ActiveId(u'左'), right = ActiveId(u'右');
+    const std::string before = Snapshot();
+    EXPECT_EQ(db_.ActivateVersion(u'左', right), -1);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ActiveId(u'左'), left);
+    EXPECT_EQ(List(u'右').size(), 1u);
+    EXPECT_EQ(db_.ActivateVersion(u'右', right), 0);
 }
 
 }   // namespace

@@ -181,25 +181,20 @@ TEST(MemWordTest, TransparentColourDrawsNothingAndKeepsTheInk)
     EXPECT_EQ(s.At(20, 5), 0xFF00FF00u);
 }
 
-TEST(MemWordTest, PicturesThatDoNotDecodeDrawNothing)
+TEST(MemWordTest, PicturesThatDoNotDecodeAreNoVersions)
 {
     const Bytes junk(64, 0x42);
     CMemWordPic pic;
     CPicOrigin fitted;
-    ASSERT_EQ(pic.Init(u'a', 1, junk.data(), junk.size(), false), 0);
-    ASSERT_EQ(fitted.Init(u'a', 2, junk.data(), junk.size(), false), 0);
+    EXPECT_EQ(pic.Init(u'a', 1, junk.data(), junk.size(), false), -1);
+    EXPECT_EQ(fitted.Init(u'a', 2, junk.data(), junk.size(), false), -1);
+    EXPECT_EQ(pic.GetImage(), nullptr);
     EXPECT_EQ(fitted.Width(), 0);
-    EXPECT_FALSE(std::isnan(fitted.Ratio()));
+    // A version without an image draws nothing and reports -1.
     Surface s(60, 120);
-    EXPECT_EQ(pic.Draw(0xFF000000, 0, 0, 40, 40, *s.graphics), 0);
-    EXPECT_EQ(fitted.Draw(0xFF000000, 0, 0, 40, 40, *s.graphics), 0);
-    for (int32_t y = 0; y < 40; y += 3)
-        for (int32_t x = 0; x < 40; x += 3) ASSERT_EQ(s.At(x, y), kWhite) << x << "," << y;
-    EXPECT_FALSE(pic.InUse());
-
-    // A version without an image at all reports -1.
-    pic.ReleaseImage();
     EXPECT_EQ(pic.Draw(0xFF000000, 0, 0, 40, 40, *s.graphics), -1);
+    EXPECT_EQ(fitted.Draw(0xFF000000, 0, 0, 40, 40, *s.graphics), -1);
+    EXPECT_EQ(s.At(20, 20), kWhite);
 }
 
 TEST(MemWordTest, OneBitVersionsRefuseSizesTheirBitsDoNotHold)
@@ -232,6 +227,43 @@ TEST(MemWordTest, DeletingThroughTheBaseClassRunsTheDerivedDestructor)
     std::unique_ptr<CMemWordBase> version = std::make_unique<Probed>();
     version.reset();
     EXPECT_EQ(g_destroyed, 1);
+}
+
+}   // namespace
+}   // namespace glyph_test
+
+namespace glyph_test {
+namespace {
+
+// Every pixel of glyph cells drawn onto a text box's premultiplied bitmap, of every kind, at sizes
+// below and above the glyph's own and in opaque and translucent colours, twice each (the second
+// draw reuses what the first kept). The hash was taken from the drawings as the program made them
+// when the cache kept straight colours; the cells must look exactly the same.
+TEST(MemWordTest, CellsLookExactlyAsTheyAlwaysHave)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (int32_t type : {kGlyphTypeBits, kGlyphTypeFittedBits, 4, 9}) {
+        auto version = MakeVersion(type, 0xFF000000);
+        for (ARGB colour : {0xFF000000u, 0xFFD02020u, 0x8020A0FFu}) {
+            gdip::Bitmap target(200, 160, gdip::PixelFormat32bppPARGB);
+            {
+                gdip::Graphics g(&target);
+                g.Clear(0xFFFFFFFF);
+                int32_t x = 1;
+                for (const auto& [w, h] : {std::pair{16, 16}, {24, 32}, {40, 40}, {40, 100}, {70, 140}}) {
+                    for (int pass = 0; pass < 2; ++pass) version->Draw(colour, x, 3 + pass * 7, x + w, 3 + pass * 7 + h, g);
+                    x += w / 2 + 3;
+                }
+            }
+            const uint32_t* bits = target.Bits();
+            for (int32_t y = 0; y < 160; ++y)
+                for (int32_t x = 0; x < 200; ++x) {
+                    hash ^= bits[size_t(y) * size_t(target.Stride()) + size_t(x)];
+                    hash *= 1099511628211ull;
+                }
+        }
+    }
+    EXPECT_EQ(hash, 14121787237309045719ull);
 }
 
 }   // namespace

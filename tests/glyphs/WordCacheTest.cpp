@@ -117,8 +117,10 @@ TEST_F(WordCacheTest, RecordsWithoutAUsableGlyphCountAsMissing)
         {"bits shorter than the sizes", MakeRecord(0, 16, 32, Bytes(32, 0xFF)), false},
         {"no width", MakeRecord(25, 0, 16, Bytes(32, 0xFF)), false},
         {"header only", GlyphRecord(100, 0), false},
-        // A picture that does not decode still makes a version; it draws nothing.
-        {"picture that does not decode", MakeRecord(4, 0, 0, Bytes(50, 0x11)), true},
+        // A picture that does not decode is no glyph: the font draws the character.
+        {"picture that does not decode", MakeRecord(4, 0, 0, Bytes(50, 0x11)), false},
+        {"fitted picture that does not decode", MakeRecord(9, 0, 0, Bytes(50, 0x11)), false},
+        {"picture", MakeRecord(4, 0, 0, PicturePng(16, 16)), true},
     };
     char16_t code = u'A';
     for (const Case& c : cases) {
@@ -126,6 +128,9 @@ TEST_F(WordCacheTest, RecordsWithoutAUsableGlyphCountAsMissing)
         store.Add(code, c.record);
         EXPECT_EQ(Find(code) != -1, c.cached);
         EXPECT_EQ(IsMissing(code), !c.cached);
+        // A cell that still names the version is drawn with the font (-1).
+        WordCell cell = GlyphCell(code, store.rows.back().id);
+        EXPECT_EQ(Draw(cell, red) == 0, c.cached);
         ++code;
     }
     EXPECT_EQ(cache.VersionCount(), 1);

@@ -148,6 +148,52 @@ TEST(Graphics, DrawStringLeavesThePad)
     EXPECT_GE(firstInk, int(font.GetSize() / 6) - 1);
 }
 
+// A character drawn alone sits on the same baseline as in a string of the font, whichever face
+// draws it: Latin letters from the named face, Chinese ones from a fallback face with other
+// metrics. Compared by the rows that hold ink.
+TEST(Graphics, OneCharacterSharesTheBaselineOfTheFontsLine)
+{
+    LOGFONTW lf;
+    lf.lfHeight = 32;
+    lf.lfWeight = 700;
+    lf.lfCharSet = 134;
+    SetFaceName(lf, u"Times New Roman");
+    Font font(lf);
+    auto inkRows = [&](const char16_t* text, int length) {
+        Bitmap bmp(160, 80);
+        {
+            Graphics g(&bmp);
+            g.Clear(0xFFFFFFFF);
+            g.SetTextRenderingHint(TextRenderingHintAntiAlias);
+            SolidBrush black(0xFF000000);
+            EXPECT_EQ(g.DrawString(text, length, &font, PointF{4, 10}, &black), Ok);
+        }
+        std::pair<int, int> rows{-1, -1};
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 160; ++x) {
+                ARGB px;
+                bmp.GetPixel(x, y, &px);
+                if (ArgbRed(px) < 128) {
+                    if (rows.first < 0) rows.first = y;
+                    rows.second = y;
+                    break;
+                }
+            }
+        return rows;
+    };
+    for (const char16_t* twice : {u"XX", u"QQ", u"\u6587\u6587", u"\u4E16\u4E16", u"\u3002\u3002", u"HH"}) {
+        const auto alone = inkRows(twice, 1);
+        const auto inString = inkRows(twice, 2);
+        ASSERT_GE(alone.first, 0) << WideToUtf8(twice);
+        EXPECT_EQ(alone, inString) << WideToUtf8(twice);
+    }
+    // And Latin capitals and Chinese characters end at about the same row, as a line of text
+    // shows them.
+    const int latinBottom = inkRows(u"X", 1).second;
+    const int chineseBottom = inkRows(u"\u6587", 1).second;
+    EXPECT_NEAR(chineseBottom, latinBottom, 4);
+}
+
 TEST(Graphics, AntialiasedOnePixelLineIsCrisp)
 {
     Bitmap bmp(20, 10);

@@ -198,4 +198,13 @@ TEST(Dialogs, PopupMenuSendsTheChosenEnabledCommand)
     ui_script::Reset();
 }
 
+// The toolkit's own dialogs speak Chinese: its translations are installed, once.
+TEST(Translations, StandardDialogTextsAreChinese)
+{
+    ASSERT_TRUE(LoadSystemTranslations());
+    EXPECT_TRUE(LoadSystemTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("\xE5\x8F\x96\xE6\xB6\x88"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
 }   // namespace

@@ -1,6 +1,12 @@
 #include "tests/support/TestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,6 +76,27 @@ void WriteFileBytes(const std::string& nativePath, const std::string& bytes)
 {
     std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+int64_t MillisecondsToReadFifo(const std::string& nativePath, const std::function<void()>& read)
+{
+    if (::mkfifo(nativePath.c_str(), 0600) != 0) return -1;
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done) return;
+        // A blocked reader is let go: opening and closing the other end gives it an end of file.
+        const int fd = ::open(nativePath.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    read();
+    const auto took = std::chrono::steady_clock::now() - start;
+    done = true;
+    watchdog.join();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
 }
 
 }   // namespace quorlen_test

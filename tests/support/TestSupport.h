@@ -1,6 +1,8 @@
 // Helpers shared by every test program.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Text.h"
@@ -31,5 +33,10 @@ private:
 // Reads or writes a whole file by its native path; tests use these for fixtures.
 std::string ReadFileBytes(const std::string& nativePath);
 void WriteFileBytes(const std::string& nativePath, const std::string& bytes);
+
+// Makes a FIFO at the path and runs `read` on it. A reader that blocks on the FIFO is set free
+// after two seconds by opening its other end, so a test of a reader that waits fails instead of
+// hanging. The milliseconds the read took.
+int64_t MillisecondsToReadFifo(const std::string& nativePath, const std::function<void()>& read);
 
 }   // namespace quorlen_test

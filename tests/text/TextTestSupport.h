@@ -100,7 +100,7 @@ public:
         viewErase.push_back(erase);
     }
     DC* FrameBufferDC() override { return nullptr; }
-    RECT BackBufferRect() const override { return RECT{0, 0, 2400, 1600}; }
+    RECT BackBufferRect() const override { return back; }
 
     void Reset()
     {
@@ -117,6 +117,7 @@ public:
 
     WordsFormat format;
     POINT origin{0, 0};
+    RECT back{0, 0, 2400, 1600};   // the sheet rectangle the view's buffers hold
     std::vector<Shown> shown;
     std::vector<POINT> caretMoves, caretsMade;
     std::vector<int32_t> caretHeights;

@@ -541,7 +541,7 @@ TEST_F(WordsDeletionTest, ACaretAfterABreakTakesTheLineWordOfTheNextLine)
     EXPECT_EQ(box->LineHeight(), 20);
 }
 
-TEST_F(WordsDeletionTest, DeletionsThatNeedAnotherBitmapChangeNothing)
+TEST_F(WordsDeletionTest, DeletionsShrinkTheBitmapWithinItsAllocation)
 {
     struct Case {
         const char* name;
@@ -549,7 +549,8 @@ TEST_F(WordsDeletionTest, DeletionsThatNeedAnotherBitmapChangeNothing)
         std::function<int(CWords&)> edit;
     };
     // "ab" and eight breaks: nine lines and room for one more (204 pixels, a 400-pixel bitmap);
-    // one line less needs a 200-pixel bitmap, and the limit is lowered below that.
+    // one line less needs a 200-pixel bitmap rectangle, which the allocation already holds: the
+    // deletion goes through even when no other bitmap could be had.
     const Case cases[] = {
         {"backspace at the end", [](T&, CWords&) {}, Backspace},
         {"delete at the end", [](T&, CWords& b) { b.PlaceCaretAt(11, 150, false); }, Delete},
@@ -567,30 +568,15 @@ TEST_F(WordsDeletionTest, DeletionsThatNeedAnotherBitmapChangeNothing)
         Type(*box, u"ab" + std::u16string(8, u'\r'));
         ASSERT_EQ(box->BoxHeight(), 204) << c.name;
         c.prepare(*this, *box);
-        const std::string layout = LayoutWithHeights(*box), caret = Caret(*box), rect = Str(box->BoxRect()),
-                          prev = Str(box->PrevBoxRect());
-        const std::u16string runs = RunText(*box);
         const gdip::Bitmap* bitmap = box->Bitmap();
-        const int32_t count = box->SelectionCount(), line = box->LineHeight();
         const ARGB corner = Pixel(*box, 12, 10);
-        const std::string highlighted = Highlighted(*box);
         CWordsBase::SetBitmapLimitForTest(int64_t(800) * 100 * 4);
-        host.Reset();
-        EXPECT_EQ(c.edit(*box), -1) << c.name;
-        EXPECT_EQ(LayoutWithHeights(*box), layout) << c.name;
-        EXPECT_EQ(RunText(*box), runs) << c.name;
-        EXPECT_EQ(Caret(*box), caret) << c.name;
-        EXPECT_EQ(Str(box->BoxRect()), rect) << c.name;
-        EXPECT_EQ(Str(box->PrevBoxRect()), prev) << c.name;
-        EXPECT_EQ(box->Bitmap(), bitmap) << c.name;
-        EXPECT_EQ(box->SelectionCount(), count) << c.name;
-        EXPECT_EQ(Highlighted(*box), highlighted) << c.name;
-        EXPECT_EQ(box->LineHeight(), line) << c.name;
-        EXPECT_TRUE(host.shown.empty() && host.lineRepaints.empty()) << c.name;
-        EXPECT_EQ(Pixel(*box, 12, 10), corner) << c.name;   // the rendered text is untouched
-        // With room again the same edit goes through.
-        CWordsBase::SetBitmapLimitForTest(0);
         EXPECT_EQ(c.edit(*box), 0) << c.name;
+        EXPECT_LT(box->BoxHeight(), 204) << c.name;
+        EXPECT_EQ(box->BitmapRect().bottom - box->BitmapRect().top, 200) << c.name;
+        EXPECT_EQ(box->Bitmap(), bitmap) << c.name;
+        EXPECT_EQ(Pixel(*box, 12, 10), corner) << c.name;   // the rendered text is untouched
+        EXPECT_FALSE(HasInk(*box, RECT{0, 190, 800, 400})) << c.name;
     }
 }
 

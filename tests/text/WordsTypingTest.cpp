@@ -240,6 +240,34 @@ TEST_F(WordsTypingTest, TypingRendersOnlyTheEditedLineAndMovesThePixelsBelow)
     EXPECT_EQ(host.caretHeights[0], 24);
 }
 
+// A key at the start of a long paragraph draws at once only the lines the view shows; the rest
+// are drawn when the box is first drawn.
+TEST_F(WordsTypingTest, AnEditRendersOnlyTheLinesInViewAndTheRestWhenDrawn)
+{
+    WordsFormat f = Format();
+    f.flags = kFormatUseGlyphs;
+    glyphs.glyphs = u"ax";
+    auto box = NewBox(f);   // its top at sheet row 42
+    for (int i = 0; i < 780; i += 60) Type(*box, std::u16string(60, u'a'));   // 64 a line: 13 lines
+    ASSERT_EQ(box->Runs()[0]->cells[779]->y, 8 + 12 * 20);
+    host.back = RECT{0, 0, 2400, 42 + 68};   // the view shows box rows 0 to 67: three lines
+    box->PlaceCaretAt(11, 10, false);
+    glyphs.drawn.clear();
+    Type(*box, u"x");
+    EXPECT_EQ(glyphs.drawn.size(), 3u * 64u);
+    for (const auto& d : glyphs.drawn) ASSERT_LT(d.rect.top, 68);
+    EXPECT_EQ(Pixel(*box, 160, 250), kBlankPixel);   // the 13th cell of the last line is not drawn yet
+
+    auto frame = std::make_unique<gdip::Bitmap>(1, 1, gdip::PixelFormat32bppPARGB);
+    {
+        gdip::Graphics graphics(frame.get());
+        box->DrawBitmap(graphics, 0, 0);
+    }
+    EXPECT_EQ(glyphs.drawn.size(), 781u);
+    EXPECT_EQ(Pixel(*box, 160, 250), glyphs.ink);
+    EXPECT_EQ(Pixel(*box, 12, 10), glyphs.ink);
+}
+
 TEST_F(WordsTypingTest, ARunStartingWithABreakRaisesTheLineItEnds)
 {
     auto box = NewBox();
@@ -307,6 +335,31 @@ TEST_F(WordsTypingTest, WhereLayoutRestartsForAPosition)
     single->InsertCodesAfterFormat(codes.data(), 1);
     EXPECT_EQ(single->PenAtPosition(0, 0, pen, height), 0);   // run 0 of one cell: run 1's word
     EXPECT_EQ(height, 30);
+}
+
+// A caret before the first cell of a taller run, moved on by a key, stands on a line that is
+// taller than the caret's own line height: typing there must keep what stands before it whole.
+TEST_F(WordsTypingTest, TypingAfterAKeyMoveKeepsTheTallerCellsBeforeTheCaret)
+{
+    glyphs.glyphs = u"cghb";
+    WordsFormat normal = Format();
+    normal.flags |= kFormatUseGlyphs;
+    WordsFormat tall = Format(30, 24);
+    tall.flags |= kFormatUseGlyphs;
+    auto box = NewBox(normal);
+    Type(*box, u"c");
+    const auto gh = Codes(u"gh");
+    box->BeginRunWithFormat(tall);
+    box->InsertCodesAfterFormat(gh.data(), 2);
+    ASSERT_EQ(Layout(*box), "c@10,8 g@22,8 h@34,8");
+    ASSERT_TRUE(HasInk(*box, RECT{22, 28, 32, 32}));   // g is 24 high
+    Click(*box, 23, 10);                               // before g
+    box->CaretRight(&overlay, false);
+    Type(*box, u"b");
+    EXPECT_EQ(Layout(*box), "c@10,8 g@22,8 b@34,8 h@46,8");
+    for (int32_t y = 8; y < 32; ++y) EXPECT_EQ(Pixel(*box, 22, y), glyphs.ink) << "row " << y << " of g";
+    EXPECT_EQ(Pixel(*box, 40, 31), glyphs.ink);   // b
+    EXPECT_EQ(Pixel(*box, 22, 32), kBlankPixel);
 }
 
 TEST_F(WordsTypingTest, CodesWithoutACaretOrWithoutCountAreRefused)

@@ -389,6 +389,7 @@ LRESULT CDlgWorsTrans::OnLButtonDown(WPARAM, LPARAM l)
     }
     editState_ = box_->PlaceCaretAt(pressPoint_.x, pressPoint_.y, false) == 0 ? OverlayCaret : OverlayNone;
     if (editState_ == OverlayCaret) CreateEditCaret();
+    else if (GetCaretState().owner == this) DestroyCaret();   // no caret where none can stand
     if (layer_) layer_->SetState(TextEditing);
     return 0;
 }

@@ -45,6 +45,15 @@ bool Meets(const RECT& a, const RECT& b)
     return IntersectRect(out, a, b);
 }
 
+// The pixels a box may touch on the frame: its bitmap, its frame line and its handle, with room
+// for the smoothed frame's edge.
+RECT DrawnArea(const CWordsBase& box)
+{
+    RECT r = WithHandleSide(box, box.BoxRect());
+    InflateRect(r, 2, 2);
+    return r;
+}
+
 RECT Normalised(POINT a, POINT b)
 {
     return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -272,9 +281,7 @@ int CWordsLayer::DeleteBandSelected()
     EndAreaChange();
     view_->UnionContentArea(2, TextArea);
     Modified = 1;
-    view_->ComposePending = 1;
-    view_->LayerRebuildPending = 0;
-    if (Window* w = ViewWindow()) w->Invalidate(false);
+    view_->RequestRedraw(0);   // the whole frame: the boxes went from anywhere in it
     return 0;
 }
 
@@ -520,6 +527,8 @@ int CWordsLayer::OnMouseMove(CSheetView* view, int32_t sx, int32_t sy, int32_t c
 
     if (selected_.empty()) return 0;
     const int32_t dx = point.x - dragPoint_.x, dy = point.y - dragPoint_.y;
+    // Only where the changed boxes stood and now stand is the frame composed again.
+    const RECT drawnBefore = SelectedDrawnArea();
     bool changed = false;
     bool updateNow = false;
     int moveResult = 0;
@@ -549,7 +558,9 @@ int CWordsLayer::OnMouseMove(CSheetView* view, int32_t sx, int32_t sy, int32_t c
         if (box->DragEdge(pressZone_, point.x, point.y, this) == 0) changed = true;
     }
     if (changed) {
-        view->ComposePending = 1;
+        RECT part;
+        UnionRect(part, drawnBefore, SelectedDrawnArea());
+        view->RequestComposeOf(part);
         view->LayerRebuildPending = 0;
         window->Invalidate(false);
         Modified = 1;
@@ -620,6 +631,8 @@ std::vector<CWordsBase*> CWordsLayer::MakeOnlySelected(CWordsBase* box)
     }
     box->SetSelected(true);
     selected_.assign(1, box);
+    // A selected box may be edited, resized or shown in the overlay: its bitmap must be there.
+    box->Bitmap();
     return others;
 }
 
@@ -641,7 +654,10 @@ void CWordsLayer::SelectInBand(const RECT& band)
             if (Meets(box->BoxRect(), band)) selected_.push_back(box.get());
     }
     if (selected_.empty()) return;
-    for (CWordsBase* box : selected_) box->SetSelected(true);
+    for (CWordsBase* box : selected_) {
+        box->SetSelected(true);
+        box->Bitmap();
+    }
     view_->RedrawBuffers(0);
     InvalidateBoxes(selected_);
 }
@@ -787,6 +803,12 @@ int CWordsLayer::RecomputeExtent(RECT& out)
     return 0;
 }
 
+void CWordsLayer::SetTextArea(const RECT& area)
+{
+    TextArea = area;
+    EndAreaChange();
+}
+
 // ---- Formats, zoom and leaving text mode -------------------------------------------------------------
 
 int CWordsLayer::SetFormat(WordsFormat format)
@@ -904,7 +926,18 @@ int CWordsLayer::LoadText(const WString& basePath, int32_t documentVersion)
 
 // ---- Painting ---------------------------------------------------------------------------------------
 
-int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect)
+RECT CWordsLayer::SelectedDrawnArea() const
+{
+    RECT area{};
+    for (const CWordsBase* box : selected_) {
+        RECT joined;
+        UnionRect(joined, area, DrawnArea(*box));
+        area = joined;
+    }
+    return area;
+}
+
+int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect, const RECT* part)
 {
     if (stale || paintRect != lastPainted_) {
         visible_.clear();
@@ -915,7 +948,12 @@ int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRe
     lastPainted_ = paintRect;
     if (visible_.empty() || !frame) return 0;
     gdip::Graphics graphics(frame);
+    if (part) {
+        graphics.SetClip(gdip::RectF(float(part->left - paintRect.left), float(part->top - paintRect.top),
+                                     float(part->right - part->left), float(part->bottom - part->top)));
+    }
     for (CWordsBase* box : visible_) {
+        if (part && !Meets(DrawnArea(*box), *part)) continue;
         if (!box->IsSelected()) {
             box->DrawBitmap(graphics, paintRect.left, paintRect.top);
         } else if (state_ == TextEditing) {

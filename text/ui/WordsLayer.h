@@ -63,10 +63,14 @@ public:
     int SetFormat(WordsFormat format);
     int SetZoom(int32_t percent);
     int EndEditing();
-    int DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect);
+    // Draws the visible boxes onto the frame whose origin is the paint rectangle's top-left
+    // corner; with a part (sheet coordinates) only the pixels inside it are drawn.
+    int DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect, const RECT* part = nullptr);
     int PaintOverlayBackground(const RECT& backBuffer);
     int DrawRubberBand(CSheetView* view);
     int RecomputeExtent(RECT& out);
+    // Takes a saved area as the layer's own, with no edge held.
+    void SetTextArea(const RECT& area);
     // Deletes every box (before a text file is loaded into the layer).
     int DeleteAllBoxes();
     // Mode 0 draws each box's bitmap, mode 1 draws each box anew from its runs, onto a surface
@@ -147,6 +151,8 @@ public:
 private:
     enum class EditKey { Backspace, Delete, Cut };
 
+    // Where the selected boxes show on the frame: each box with its frame and handle.
+    RECT SelectedDrawnArea() const;
     // The one selected box, or null.
     CWordsBase* SoleSelected() const { return selected_.size() == 1 ? selected_.front() : nullptr; }
     // The box the overlay edits: the overlay shows, the state is 3 or 4 and one box is selected.

@@ -3,6 +3,8 @@
 // placement and the background it keeps of the sheet.
 #include <gtest/gtest.h>
 
+#include "platform/Clipboard.h"
+
 #include "platform/Dialogs.h"
 #include "tests/text/ui/LayerFixture.h"
 
@@ -268,10 +270,34 @@ TEST_F(DlgWorsTransTest, ThePressMovesTheCaretAfterWaitingCodesAreIn)
     EXPECT_EQ(TextOf(box), u"aXbcde");
 }
 
+// A press in the box's right margin, where no caret can stand, leaves no caret showing: not the
+// one from before the press either.
+TEST_F(DlgWorsTransTest, APressWhereNoCaretCanStandShowsNone)
+{
+    CWordsBase& box = BoxWith(u"abc");
+    ASSERT_EQ(GetCaretState().owner, &h.Overlay());
+    const RECT r = box.BoxRect();
+    h.Press(r.right - 5, (r.top + r.bottom) / 2);
+    h.Release(r.right - 5, (r.top + r.bottom) / 2);
+    EXPECT_EQ(h.Overlay().EditState(), OverlayNone);
+    const CaretInfo caret = GetCaretState();
+    EXPECT_FALSE(caret.owner == &h.Overlay() && caret.visible);
+    h.Type(u"X");
+    h.Flush();
+    EXPECT_EQ(TextOf(box), u"abc");
+    // A press on the text brings the caret back.
+    h.Press(r.left + 21, (r.top + r.bottom) / 2);
+    h.Release(r.left + 21, (r.top + r.bottom) / 2);
+    EXPECT_EQ(h.Overlay().EditState(), OverlayCaret);
+    EXPECT_EQ(GetCaretState().owner, &h.Overlay());
+    EXPECT_TRUE(GetCaretState().visible);
+}
+
 TEST_F(DlgWorsTransTest, ContextMenuOffersCutCopyPaste)
 {
     BoxWith(u"abc");
     ui_script::Reset();
+    ASSERT_TRUE(PutClipboardPlainText("Z"));
     ui_script::QueuePopupChoice(ID_EDIT_PASTE);
     Window::PumpMessage(MSG{&h.Overlay(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 10)});
     ASSERT_EQ(ui_script::PopupMenus().size(), 1u);
@@ -283,7 +309,8 @@ TEST_F(DlgWorsTransTest, ContextMenuOffersCutCopyPaste)
     EXPECT_EQ(menu.screenPoint.x, screen.x);
     EXPECT_EQ(menu.screenPoint.y, screen.y);
     for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) EXPECT_TRUE(h.Overlay().QueryCommand(id).Enabled());
-    EXPECT_EQ(TextOf(*h.Box()), u"abc");
+    // The chosen paste went in at the caret.
+    EXPECT_EQ(TextOf(*h.Box()), u"abcZ");
 }
 
 TEST_F(DlgWorsTransTest, BackgroundIsFilledInAsTheBackBufferGrows)

@@ -7,6 +7,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Dialogs.h"
 #include "tests/support/TestSupport.h"
+#include "text/TextFile.h"
 #include "tests/text/ui/LayerFixture.h"
 
 using namespace layer_test;
@@ -550,6 +551,25 @@ TEST_F(WordsLayerTest, TextFileSavedAndLoadedKeepsBoxesAndRefusesWhatItCannotRea
     EXPECT_EQ(other.Layer().Boxes().size(), 2u);
     EXPECT_EQ(ui_script::MessageBoxes().size(), 1u);
     EXPECT_EQ(h.Layer().Boxes().size(), 2u);
+}
+
+TEST_F(WordsLayerTest, ALoadedEmptyBoxTakesTypingAfterAClick)
+{
+    quorlen_test::TempDir dir;
+    BoxDescriptor d;
+    d.box = RECT{290, 192, 490, 235};
+    d.bitmapWidth = 800;
+    d.bitmapHeight = 200;
+    d.flags = kBoxHorizontal;
+    CWords empty(d, nullptr);
+    ASSERT_EQ(WriteTextFile(dir.File(u"e.qtxt"), {&empty}), 0);
+    ASSERT_EQ(h.Layer().LoadText(dir.File(u"e"), 5103), 0);
+    ASSERT_EQ(h.Layer().Boxes().size(), 1u);
+    h.view->RedrawBuffers(0);
+    h.Click(320, 210);
+    h.Type(u"q");
+    h.Flush();
+    EXPECT_EQ(TextOf(*h.Box()), u"q");
 }
 
 }   // namespace

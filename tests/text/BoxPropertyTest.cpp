@@ -1,0 +1,370 @@
+#include "tests/text/BoxPropertyTest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/Text.h"
+#include "tests/text/TextTestSupport.h"
+#include "text/GlyphSource.h"
+#include "text/TextMeasurer.h"
+
+namespace text_test {
+namespace {
+
+// Every code has an opaque colour of its own.
+ARGB ColourOf(int32_t code) { return 0xFF000000u | ((uint32_t(code) * 2654435761u) >> 8); }
+
+// Every character is a glyph, drawn as a block of its colour over its cell.
+class BlockGlyphs : public GlyphSource {
+public:
+    int FindGlyph(int32_t& wordId, uint32_t code, const WordsRun&) override
+    {
+        wordId = int32_t(code) + 1000;
+        return 0;
+    }
+    int DrawGlyph(const WordsRun&, WordCell& cell, gdip::Graphics& graphics, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom) override
+    {
+        const gdip::SolidBrush brush(ColourOf(cell.code));
+        graphics.FillRectangle(&brush, left, top, right - left, bottom - top);
+        return 0;
+    }
+};
+
+// What the edit overlay does with the box bitmap while a selection is shown: it keeps a copy of
+// the bitmap taken when the drag began, and repaints a cell from that copy, highlighted or not.
+class SelectionOverlay : public BoxOverlay {
+public:
+    void Take(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
+    {
+        snapshot_.clear();
+        if (!bitmap) return;
+        w_ = std::min(width, int32_t(bitmap->GetWidth()));
+        h_ = std::min(height, int32_t(bitmap->GetHeight()));
+        if (w_ <= 0 || h_ <= 0) return;
+        snapshot_.resize(size_t(w_) * size_t(h_));
+        for (int32_t y = 0; y < h_; ++y)
+            std::memcpy(&snapshot_[size_t(y) * size_t(w_)], bitmap->Bits() + size_t(y) * size_t(bitmap->Stride()),
+                        size_t(w_) * 4);
+    }
+    void PaintCellSelection(bool highlight, const RECT& cell) override
+    {
+        gdip::Bitmap* bitmap = box ? box->Bitmap() : nullptr;
+        if (!bitmap) return;
+        const int32_t left = std::max(cell.left, int32_t(0)), top = std::max(cell.top, int32_t(0));
+        const int32_t right = std::min(cell.right, int32_t(bitmap->GetWidth()));
+        const int32_t bottom = std::min(cell.bottom, int32_t(bitmap->GetHeight()));
+        if (left >= right || top >= bottom) return;
+        for (int32_t y = top; y < bottom; ++y) {
+            uint32_t* row = bitmap->Bits() + size_t(y) * size_t(bitmap->Stride());
+            for (int32_t x = left; x < right; ++x)
+                row[x] = (y < h_ && x < w_ && !snapshot_.empty()) ? snapshot_[size_t(y) * size_t(w_) + size_t(x)]
+                                                                   : kBlankPixel;
+        }
+        if (highlight) {
+            gdip::Graphics g(bitmap);
+            const gdip::SolidBrush selection(kSelectionColour);
+            g.FillRectangle(&selection, left, top, right - left, bottom - top);
+        }
+    }
+    void FreeSelectionSnapshot() override { snapshot_.clear(); }
+
+    CWordsBase* box = nullptr;
+
+private:
+    std::vector<uint32_t> snapshot_;
+    int32_t w_ = 0, h_ = 0;
+};
+
+class PropertyHost : public BoxHost {
+public:
+    void ShowOverlayForBox(int, CWordsBase*, const RECT&, gdip::Bitmap*, const RECT&, bool) override {}
+    void SetOverlayCaretPos(int32_t, int32_t) override {}
+    void CreateOverlayCaret(int32_t, int32_t, int32_t) override {}
+    void InvalidateOverlayRect(const RECT&) override {}
+    void InvalidateLineAndBelow(int32_t, int32_t, int32_t, int32_t) override {}
+    void InvalidateColumnAndRight(int32_t, int32_t, int32_t, int32_t) override {}
+    const WordsFormat& CurrentFormat() const override { return format; }
+    void ReplaceSelectionSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height) override
+    {
+        overlay->Take(bitmap, width, height);
+    }
+    void ScrollCaretIntoView(int32_t, int32_t, int32_t, const RECT&, int) override {}
+    POINT SheetOrigin() const override { return POINT{0, 0}; }
+    void LogicalToDeviceRect(RECT&) const override {}
+    void InvalidateView(const RECT&, bool) override {}
+    DC* FrameBufferDC() override { return nullptr; }
+    RECT BackBufferRect() const override { return back; }
+
+    WordsFormat format;
+    RECT back{0, 0, 2400, 1600};   // what the view shows
+    SelectionOverlay* overlay = nullptr;
+};
+
+int EnvCount(const char* name, int fallback)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value) return fallback;
+    return std::max(0, std::atoi(value));
+}
+
+std::string CodeName(int32_t code)
+{
+    if (code == kBreakCode) return "\\r";
+    return WideToUtf8(std::u16string(1, char16_t(code)));
+}
+
+// The bitmap a fresh render of the box's cells gives, with the highlight the overlay shows over
+// the selected cells: the first pixel where the box's own bitmap differs, or empty.
+std::string CompareWithFreshRender(CWordsBase& box)
+{
+    // Drawing the box renders whatever it left out of date.
+    gdip::Bitmap scratch(1, 1, gdip::PixelFormat32bppPARGB);
+    {
+        gdip::Graphics graphics(&scratch);
+        box.DrawBitmap(graphics, box.BoxRect().left, box.BoxRect().top);
+    }
+    gdip::Bitmap* bitmap = box.Bitmap();
+    if (!bitmap) return box.Runs().empty() ? std::string() : "the box has runs but no bitmap";
+    const int32_t width = std::min(box.BitmapRect().right - box.BitmapRect().left, int32_t(bitmap->GetWidth()));
+    const int32_t height = std::min(box.BitmapRect().bottom - box.BitmapRect().top, int32_t(bitmap->GetHeight()));
+    gdip::Bitmap fresh(width, height, gdip::PixelFormat32bppPARGB);
+    for (int32_t y = 0; y < height; ++y) std::fill_n(fresh.Bits() + size_t(y) * size_t(fresh.Stride()), width, kBlankPixel);
+    auto fill = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
+        left = std::max(left, int32_t(0));
+        top = std::max(top, int32_t(0));
+        right = std::min(right, width);
+        bottom = std::min(bottom, height);
+        for (int32_t y = top; y < bottom; ++y)
+            std::fill(fresh.Bits() + size_t(y) * size_t(fresh.Stride()) + left,
+                      fresh.Bits() + size_t(y) * size_t(fresh.Stride()) + std::max(left, right), colour);
+    };
+    bool anySelected = false;
+    for (const WordsRun* run : box.Runs())
+        for (const WordCell* cell : run->cells) {
+            if (cell->IsBreak()) continue;
+            fill(cell->x, cell->y, cell->x + cell->width, cell->y + cell->height, ColourOf(cell->code));
+            anySelected |= (cell->flags & kCellHighlighted) != 0;
+        }
+    if (anySelected) {
+        gdip::Graphics g(&fresh);
+        const gdip::SolidBrush selection(kSelectionColour);
+        for (const WordsRun* run : box.Runs())
+            for (const WordCell* cell : run->cells)
+                if (!cell->IsBreak() && (cell->flags & kCellHighlighted))
+                    g.FillRectangle(&selection, cell->x, cell->y, cell->width + run->Format().spacing, cell->lineHeight);
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* have = bitmap->Bits() + size_t(y) * size_t(bitmap->Stride());
+        const uint32_t* want = fresh.Bits() + size_t(y) * size_t(fresh.Stride());
+        if (std::memcmp(have, want, size_t(width) * 4) == 0) continue;
+        for (int32_t x = 0; x < width; ++x) {
+            if (have[x] == want[x]) continue;
+            std::ostringstream out;
+            out << "pixel (" << x << ',' << y << ") is " << std::hex << have[x] << ", a fresh render gives " << want[x];
+            return out.str();
+        }
+    }
+    return std::string();
+}
+
+// Plays one random sequence the way the text layer and the edit overlay drive a box.
+class Player {
+public:
+    Player(const BoxKind& kind, uint32_t seed) : kind_(kind), rng_(seed)
+    {
+        const int32_t table[][3] = {{20, 16, 2}, {30, 24, 2}, {14, 12, 0}, {20, 20, 4}, {26, 16, 1}, {40, 32, 3}};
+        for (size_t i = 0; i < std::size(table); ++i) {
+            WordsFormat f = kind.format(table[i][0], table[i][1], table[i][2]);
+            f.colour = 0xFF000000u + uint32_t(i);
+            f.flags |= kFormatUseGlyphs;
+            formats_.push_back(f);
+        }
+        host_.format = formats_[0];
+        host_.overlay = &overlay_;
+        box_ = kind.make(formats_[0], &host_, POINT{100, 50});
+        overlay_.box = box_.get();
+    }
+
+    // Empty when every step kept the bitmap and the box's size right; else the failure with the steps.
+    std::string Play(int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            Step();
+            std::string fault = CompareWithFreshRender(*box_);
+            // Once an edit has fitted a dragged box to its text, it follows the rule again.
+            if (dragged_ && kind_.checkExtent(*box_, false).empty()) dragged_ = false;
+            if (fault.empty()) fault = kind_.checkExtent(*box_, dragged_);
+            if (!fault.empty())
+                return "after step " + std::to_string(i + 1) + ": " + fault + "\nsteps:" + log_.str() +
+                       "\ncells: " + LayoutWithHeights(*box_) + "\nbox " + Str(box_->BoxRect());
+            if (std::getenv("QUORLEN_BOX_TRACE"))
+                std::printf("%d: %s\n   %s\n", i + 1, Str(box_->BoxRect()).c_str(), LayoutWithHeights(*box_).c_str());
+        }
+        return std::string();
+    }
+
+private:
+    int Next(int n) { return int(rng_() % uint32_t(n)); }
+
+    std::vector<int32_t> RandomCodes()
+    {
+        static const char16_t letters[] = u"abcdefghimw";
+        std::vector<int32_t> codes(size_t(1 + Next(4)));
+        for (int32_t& c : codes) c = Next(12) == 0 ? kBreakCode : letters[Next(int(std::size(letters)) - 1)];
+        return codes;
+    }
+    void Log(const std::string& s) { log_ << "\n  " << s; }
+    std::string Codes(const std::vector<int32_t>& codes)
+    {
+        std::string s;
+        for (int32_t c : codes) s += CodeName(c);
+        return s;
+    }
+    POINT RandomPoint()
+    {
+        return POINT{Next(std::max(box_->BoxWidth() + 20, 1)), Next(std::max(box_->BoxHeight() + 10, 1))};
+    }
+
+    // A deletion that emptied the box leaves it for the caller, which makes it a fresh empty box.
+    void AfterDeletion(int result)
+    {
+        if (result != 1) return;
+        Log("  (emptied: reset)");
+        box_->ResetToEmpty(host_.format);
+        dragged_ = false;
+    }
+    // Typing, Backspace and Delete over a selection delete it first.
+    bool DeleteSelectionIfAny()
+    {
+        if (!selecting_) return false;
+        selecting_ = false;
+        const int result = box_->DeleteSelection();
+        Log("  delete selection -> " + std::to_string(result));
+        AfterDeletion(result);
+        return true;
+    }
+    void Press(POINT p)
+    {
+        if (selecting_) box_->ClearSelection(&overlay_);
+        selecting_ = false;
+        caret_ = box_->PlaceCaretAt(p.x, p.y, false) == 0;
+    }
+
+    void Step()
+    {
+        // The view shows all of the box, or only a band of it (edits render only what is shown).
+        if (Next(2) == 0) {
+            host_.back = RECT{0, 0, 2400, 1600};
+        } else {
+            const int32_t top = box_->BoxRect().top + Next(std::max(box_->BoxHeight(), 1)) - 20;
+            host_.back = RECT{0, top, 2400, top + 30 + Next(200)};
+            Log("(the view shows sheet rows " + std::to_string(host_.back.top) + " to " + std::to_string(host_.back.bottom) + ")");
+        }
+        const int roll = Next(100);
+        if (roll < 30) {
+            const auto codes = RandomCodes();
+            Log("type \"" + Codes(codes) + "\"");
+            DeleteSelectionIfAny();
+            box_->InsertCodes(codes.data(), int32_t(codes.size()));
+        } else if (roll < 36) {
+            Log("Return");
+            DeleteSelectionIfAny();
+            const int32_t code = kBreakCode;
+            box_->InsertCodes(&code, 1);
+        } else if (roll < 44) {
+            const auto codes = RandomCodes();
+            const int f = Next(int(formats_.size()));
+            Log("type \"" + Codes(codes) + "\" in format " + std::to_string(f));
+            DeleteSelectionIfAny();
+            box_->BeginRunWithFormat(formats_[size_t(f)]);
+            box_->InsertCodesAfterFormat(codes.data(), int32_t(codes.size()));
+        } else if (roll < 56) {
+            const POINT p = RandomPoint();
+            Log("click " + Str(p));
+            Press(p);
+        } else if (roll < 64) {
+            const POINT from = RandomPoint();
+            Log("drag from " + Str(from));
+            Press(from);
+            if (!caret_) return;
+            for (int moves = 1 + Next(3); moves > 0; --moves) {
+                const POINT to = RandomPoint();
+                Log("  to " + Str(to));
+                if (!selecting_) overlay_.Take(box_->Bitmap(), box_->BoxWidth(), box_->BoxHeight());
+                if (box_->ExtendSelectionTo(&overlay_, to.x, to.y) == 0) selecting_ = true;
+            }
+        } else if (roll < 80) {
+            const bool left = roll < 72;
+            Log(left ? "Left" : "Right");
+            left ? box_->CaretLeft(&overlay_, selecting_) : box_->CaretRight(&overlay_, selecting_);
+            selecting_ = false;
+        } else if (roll < 88) {
+            Log("Backspace");
+            if (!DeleteSelectionIfAny()) AfterDeletion(box_->Backspace());
+        } else if (roll < 94) {
+            Log("Delete");
+            if (!DeleteSelectionIfAny()) AfterDeletion(box_->DeleteForward());
+        } else if (roll < 98) {
+            const int f = Next(int(formats_.size()));
+            Log("format " + std::to_string(f) + (selecting_ ? "" : " (no selection)"));
+            if (selecting_) box_->ApplyFormatToSelection(formats_[size_t(f)]);
+        } else {
+            const POINT to = kind_.edgeTarget(*box_, Next(1000));
+            Log("drag the edge to " + Str(to));
+            if (selecting_) box_->ClearSelection(&overlay_);
+            selecting_ = false;
+            if (box_->DragEdge(kind_.edgeZone, to.x, to.y, &host_) == 0) dragged_ = true;
+        }
+    }
+
+    const BoxKind& kind_;
+    std::mt19937 rng_;
+    std::vector<WordsFormat> formats_;
+    PropertyHost host_;
+    SelectionOverlay overlay_;
+    std::unique_ptr<CWordsBase> box_;
+    bool selecting_ = false;
+    bool caret_ = false;
+    bool dragged_ = false;
+    std::ostringstream log_;
+};
+
+}   // namespace
+
+TEST_P(BoxPropertyTest, EditsLeaveTheBitmapAsAFreshRenderWould)
+{
+#ifdef NDEBUG
+    const int fallback = 200;
+#else
+    const int fallback = 30;
+#endif
+    const int sequences = EnvCount("QUORLEN_BOX_SEQUENCES", fallback);
+    const int steps = EnvCount("QUORLEN_BOX_STEPS", 300);
+    const uint32_t firstSeed = uint32_t(EnvCount("QUORLEN_BOX_SEED", 1));
+    FixedMeasurer measurer;
+    measurer.widths = {{u'i', 4}, {u'm', 16}, {u'w', 14}};
+    BlockGlyphs glyphs;
+    SetTextMeasurer(&measurer);
+    SetGlyphSource(&glyphs);
+    int failures = 0;
+    for (int s = 0; s < sequences && failures < 3; ++s) {
+        const uint32_t seed = firstSeed + uint32_t(s);
+        Player player(GetParam(), seed);
+        const std::string fault = player.Play(steps);
+        if (!fault.empty()) {
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << " (QUORLEN_BOX_SEED=" << seed << " QUORLEN_BOX_SEQUENCES=1), " << fault;
+        }
+    }
+    SetTextMeasurer(nullptr);
+    SetGlyphSource(nullptr);
+}
+
+}   // namespace text_test
