@@ -80,7 +80,8 @@ CWordsToR::CWordsToR(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBas
     caretState_ = kCaretNone;
     selected_ = 0;
     prevBoxRect_ = boxRect_;
-    bitmap_ = MakeBlankBitmap(width, height);
+    // The bitmap is made and the runs rendered into it when it is first wanted.
+    renderPending_ = true;
 }
 
 CWordsToR::~CWordsToR() = default;
@@ -1041,6 +1042,7 @@ void CWordsToR::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCe
 int CWordsToR::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (!curCell_) return -1;
     int32_t r, c;
     if (LocateCell(POINT{x, y}, r, c) != 0) return -1;

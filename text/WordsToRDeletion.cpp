@@ -140,6 +140,7 @@ int CWordsToR::FinishDeletionInside(EditTxn& txn, LocalEdit& edit, bool recreate
 int CWordsToR::Backspace()
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (caretState_ == kCaretNone || caretState_ == kCaretAtStart || !curCell_ || runs_.empty()) return -1;
     try {
         if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return BackspaceAtEnd();
@@ -251,6 +252,7 @@ int CWordsToR::BackspaceBeforeCaretCell()
 int CWordsToR::DeleteForward()
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (caretState_ == kCaretNone || caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || !curCell_ ||
         runs_.empty())
         return -1;
@@ -338,6 +340,7 @@ int CWordsToR::DeleteCellAfterCaret()
 int CWordsToR::DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (firstRun > lastRun) return 0;
     const int32_t runCount = int32_t(runs_.size());
     if (firstRun < 0 || lastRun >= runCount || firstCell < 0 || lastCell < 0 ||
@@ -459,6 +462,7 @@ int CWordsToR::ResetToEmpty(WordsFormat format)
 int CWordsToR::ApplyFormatToSelection(WordsFormat format)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (!HasSelection() || !curCell_) return -1;
     MakeVertical(format);
     const bool caretFirst = selCount_ >= 0;

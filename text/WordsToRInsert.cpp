@@ -165,6 +165,7 @@ int CWordsToR::FillEmptyBox(EditTxn& txn)
 int CWordsToR::InsertCodes(const int32_t* codes, int32_t count)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     const int32_t n = count & 0xFF;
     if (n == 0 || !codes) return -1;
     switch (caretState_) {
@@ -228,6 +229,7 @@ int CWordsToR::AppendCodes(const int32_t* codes, int32_t count, bool afterFormat
 int CWordsToR::InsertCodesInside(const int32_t* codes, int32_t count)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (!codes || count <= 0 || !curCell_) return -1;
     const bool after = (curCell_->flags & kCellCaretAfter) != 0;
     const bool before = !after && (curCell_->flags & kCellCaretBefore) != 0;
@@ -290,6 +292,7 @@ int CWordsToR::InsertCodesInside(const int32_t* codes, int32_t count)
 int CWordsToR::BeginRunWithFormat(WordsFormat format)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (caretState_ < kCaretInside || caretState_ > kCaretAtEndClick) return 0;
     auto txn = std::make_unique<EditTxn>(*this);
     try {
@@ -406,6 +409,7 @@ int CWordsToR::InsertCodesAfterFormatInside(const int32_t* codes, int32_t count,
 int CWordsToR::InsertString(const WString& text)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (caretState_ < kCaretInside || caretState_ > kCaretAtEndClick || !curRun_) return -1;
     const bool atEnd = caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick;
     const uint16_t flags = curCell_ ? curCell_->flags : 0;
@@ -496,6 +500,7 @@ int CWordsToR::SetString(const WString& text)
 int CWordsToR::SplitRunAtCaret()
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     auto txn = std::make_unique<EditTxn>(*this);
     try {
         prevBoxRect_ = boxRect_;
