@@ -288,15 +288,14 @@ int CWordsToR::PenForInsert(bool& grew)
         lineHeight_ = ColumnWord(r);
         return 0;
     }
-    const int64_t a = Advance(r);
-    const int64_t nextBottom = int64_t(curCell_->y) + 2 * a;
-    if (nextBottom > ColumnLimit()) {
-        pen_ = POINT{Saturate(int64_t(curCell_->x) + lineHeight_), kMarginTop};
-        lineHeight_ = ColumnWord(r);
-    } else {
-        pen_ = POINT{curCell_->x, Saturate(int64_t(curCell_->y) + a)};
-        if (!fixed_ && TextBottom() < nextBottom) grew = true;
-    }
+    // The slot below the cell, in its column with the width that column has so far (the current
+    // column width may already be the next column's, when typing closed this one). Whether the
+    // new text fits there is left to layout: cells of a smaller advance may stand below the
+    // cell even when one of its own would not fit, and they must be cleared from where they are.
+    const int64_t nextBottom = int64_t(curCell_->y) + 2 * int64_t(Advance(r));
+    pen_ = POINT{curCell_->x, Saturate(int64_t(curCell_->y) + Advance(r))};
+    lineHeight_ = ColumnWidthAt(r, curCellIndex_, false);
+    if (!fixed_ && TextBottom() < nextBottom) grew = true;
     return 0;
 }
 
@@ -321,8 +320,11 @@ void CWordsToR::RaiseColumnWidth(int32_t runIndex, int32_t cellIndex, int32_t wi
 
 void CWordsToR::EqualizeColumnWidth(int32_t cellIndex, int32_t runIndex, int32_t width)
 {
-    const WordCell* cell = CellAt(runIndex, cellIndex);
-    const int32_t x = cell->x;
+    EqualizeColumn(cellIndex, runIndex, width, CellAt(runIndex, cellIndex)->x);
+}
+
+void CWordsToR::EqualizeColumn(int32_t cellIndex, int32_t runIndex, int32_t width, int32_t x)
+{
     const uint16_t w = ToU16(width);
     int32_t r = runIndex, c = cellIndex;
     bool differs = false;
@@ -386,7 +388,8 @@ void CWordsToR::PlaceCell(int32_t runIndex, int32_t cellIndex, bool first, int32
     const int32_t limit = ColumnLimit();
     if (int64_t(pen.y) + advance > limit) {
         // The cell starts the next column.
-        if (first) EqualizeColumnWidth(cellIndex, runIndex, columnWidth);
+        // (The cell has no place yet: the column being left is the pen's.)
+        if (first) EqualizeColumn(cellIndex, runIndex, columnWidth, pen.x);
         CloseColumn(columnWidth, pen, runIndex, grew);
         cell->x = pen.x;
         cell->y = kMarginTop;
@@ -746,13 +749,13 @@ int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
         FillBitmapRect(columnX - kInkLeft, columnBottom, columnX + w - kInkLeft, BoxHeight(), kBlankPixel);
     };
     auto visit = [&](const WordCell* c, int32_t runIndex) {
-        if (c->IsBreak()) return;
         if (c->x != columnX) {
             closeColumn();
             columnX = c->x;
-            columnBottom = 0;
+            columnBottom = c->y;
         }
-        columnBottom = std::max(columnBottom, Saturate(int64_t(c->y) + Advance(runIndex)));
+        // A break has no ink: a column that holds only a break is blank from it down.
+        if (!c->IsBreak()) columnBottom = std::max(columnBottom, Saturate(int64_t(c->y) + Advance(runIndex)));
     };
     for (const auto& [r, c] : added) {
         const WordCell* cell = CellAt(r, c);
@@ -1015,12 +1018,13 @@ void CWordsToR::MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t fir
             if (cell->IsBreak() || ((cell->flags & kCellHighlighted) != 0) == mark) continue;
             SetCellFlags(cell, uint16_t(mark ? cell->flags | kCellHighlighted : cell->flags & ~kCellHighlighted));
             if (!quiet && overlay)
-                overlay->PaintCellSelection(
-                    mark, RECT{cell->x, cell->y, cell->x + cell->lineHeight, cell->y + run->Format().lineWord});
+                overlay->PaintCellSelection(mark, RECT{cell->x - kInkLeft, cell->y, cell->x + cell->lineHeight - kInkLeft,
+                                                       cell->y + run->Format().lineWord});
         }
     }
     if (quiet && overlay && firstSeen)
-        overlay->PaintCellSelection(false, RECT{firstSeen->x, 0, lastSeen->x + lastSeen->lineHeight, BoxHeight()});
+        overlay->PaintCellSelection(
+            false, RECT{firstSeen->x - kInkLeft, 0, lastSeen->x + lastSeen->lineHeight - kInkLeft, BoxHeight()});
 }
 
 void CWordsToR::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell)
@@ -1034,7 +1038,7 @@ void CWordsToR::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCe
         for (int32_t c = 0; c <= to; ++c) {
             const WordCell* cell = run->cells[size_t(c)];
             if (cell->IsBreak()) continue;
-            graphics.FillRectangle(&brush, cell->x, cell->y, int32_t(cell->lineHeight), run->Format().lineWord);
+            graphics.FillRectangle(&brush, cell->x - kInkLeft, cell->y, int32_t(cell->lineHeight), run->Format().lineWord);
         }
     }
 }

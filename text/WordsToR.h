@@ -26,7 +26,8 @@ public:
     static constexpr int32_t kNewBitmapHeight = 600;
     static constexpr int32_t kNewBoxHeight = 200;
     // Characters are drawn at sub-pixel positions, so a character's ink may reach one pixel
-    // left of its slot: the bitmap is cleared and moved in column bands that far to the left.
+    // left of its slot: the bitmap is cleared, moved and highlighted in column bands that far
+    // to the left.
     static constexpr int32_t kInkLeft = 1;
 
     // A new box for typing at a press point (sheet coordinates): the caret stands exactly at the
@@ -192,6 +193,8 @@ protected:
 
     void PlaceCell(int32_t runIndex, int32_t cellIndex, bool first, int32_t& columnWidth, POINT& pen, bool& grew);
     void ColumnWidthRule(int32_t runIndex, int32_t cellIndex, int32_t& columnWidth);
+    // EqualizeColumnWidth for the column at x, which the cell need not stand in yet.
+    void EqualizeColumn(int32_t cellIndex, int32_t runIndex, int32_t width, int32_t x);
     void CloseColumn(int32_t& columnWidth, POINT& pen, int32_t runIndex, bool& grew);
 
     int ClassifyRun(int32_t runIndex, POINT p) const;

@@ -319,8 +319,9 @@ int CWordsToR::DeleteCellAfterCaret()
     const int32_t r = curRunIndex_, k = curCellIndex_;
     int32_t nr = r, nc = k;
     if (!NextPosition(nr, nc)) return -1;
+    // Layout goes on below the caret's cell, in its column (or at the top of the next one).
     LocalEdit edit;
-    edit.w0 = lineHeight_;
+    edit.w0 = ColumnWidthAt(r, k, false);
     PenAfterCell(r, k, edit.p0, edit.w0);
     EditTxn txn(*this);
     prevBoxRect_ = boxRect_;

@@ -423,7 +423,10 @@ int CWordsToR::InsertString(const WString& text)
         const int32_t r = curRunIndex_, c = curCellIndex_;
         std::vector<std::unique_ptr<WordCell>> cells = MakeCells(*run, text);
         if (cells.empty()) return -1;
-        if (curCell_ && (flags & kCellCaretAfter)) PenAfterCell(r, c, pen_, lineHeight_);
+        if (curCell_ && (flags & kCellCaretAfter)) {
+            lineHeight_ = ColumnWidthAt(r, c, false);
+            PenAfterCell(r, c, pen_, lineHeight_);
+        }
         const int32_t index = after ? std::max(c + 1, int32_t(0)) : c;
         const int32_t added = int32_t(cells.size());
         WordCell* lastNew = cells.back().get();

@@ -122,7 +122,7 @@ std::string CodeName(int32_t code)
 
 // The bitmap a fresh render of the box's cells gives, with the highlight the overlay shows over
 // the selected cells: the first pixel where the box's own bitmap differs, or empty.
-std::string CompareWithFreshRender(CWordsBase& box)
+std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
 {
     // Drawing the box renders whatever it left out of date.
     gdip::Bitmap scratch(1, 1, gdip::PixelFormat32bppPARGB);
@@ -157,8 +157,11 @@ std::string CompareWithFreshRender(CWordsBase& box)
         const gdip::SolidBrush selection(kSelectionColour);
         for (const WordsRun* run : box.Runs())
             for (const WordCell* cell : run->cells)
-                if (!cell->IsBreak() && (cell->flags & kCellHighlighted))
-                    g.FillRectangle(&selection, cell->x, cell->y, cell->width + run->Format().spacing, cell->lineHeight);
+                if (!cell->IsBreak() && (cell->flags & kCellHighlighted)) {
+                    RECT r{cell->x, cell->y, cell->x + cell->width + run->Format().spacing, cell->y + cell->lineHeight};
+                    if (kind.highlight) r = kind.highlight(*run, *cell);
+                    g.FillRectangle(&selection, r.left, r.top, r.right - r.left, r.bottom - r.top);
+                }
     }
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* have = bitmap->Bits() + size_t(y) * size_t(bitmap->Stride());
@@ -197,7 +200,7 @@ public:
     {
         for (int i = 0; i < steps; ++i) {
             Step();
-            std::string fault = CompareWithFreshRender(*box_);
+            std::string fault = CompareWithFreshRender(*box_, kind_);
             // Once an edit has fitted a dragged box to its text, it follows the rule again.
             if (dragged_ && kind_.checkExtent(*box_, false).empty()) dragged_ = false;
             if (fault.empty()) fault = kind_.checkExtent(*box_, dragged_);

@@ -42,6 +42,9 @@ struct BoxKind {
     // dragged and no edit has fitted the box to its text since (the drag fits the box by its own
     // rule).
     std::function<std::string(const CWordsBase&, bool dragged)> checkExtent;
+    // The slot a selected cell's highlight covers (box coordinates); empty: the cell's width and
+    // the run's spacing wide, the cell's line height high.
+    std::function<RECT(const WordsRun&, const WordCell&)> highlight;
 };
 
 inline void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.name; }
