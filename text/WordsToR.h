@@ -181,14 +181,8 @@ protected:
     bool InTextArea(POINT p) const;
     // Hh: a cell at y fits in its column when y + its advance is at most this.
     int32_t ColumnLimit() const;
-    WordCell* CellAt(int32_t runIndex, int32_t cellIndex) const { return runs_[size_t(runIndex)]->cells[size_t(cellIndex)]; }
     int32_t ColumnWord(int32_t runIndex) const { return runs_[size_t(runIndex)]->Format().spacing; }
     int32_t Advance(int32_t runIndex) const { return runs_[size_t(runIndex)]->Format().lineWord; }
-    bool LastCell(int32_t& runIndex, int32_t& cellIndex) const;
-    bool PrevPosition(int32_t& runIndex, int32_t& cellIndex) const;
-    bool NextPosition(int32_t& runIndex, int32_t& cellIndex) const;
-    bool FirstCellFrom(int32_t& runIndex, int32_t& cellIndex) const;
-    void SetCurrent(int32_t runIndex, int32_t cellIndex);
     void ScrollToCaret();
 
     void PlaceCell(int32_t runIndex, int32_t cellIndex, bool first, int32_t& columnWidth, POINT& pen, bool& grew);
@@ -211,18 +205,11 @@ protected:
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const int32_t* codes, int32_t count,
                                                      bool typedBreaks) const;
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const WString& text) const;
-    void InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells);
-    void InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run);
-    void SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell);
-    bool DropLoneEmptyRun(EditTxn& txn);
-    int CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at);
     int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn);
     int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
     // The first content of a box without text: layout of every run, a blank bitmap, rendering.
     int FillEmptyBox(EditTxn& txn);
 
-    void RemoveRun(EditTxn& txn, int32_t index);
-    bool RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last);
     int BecomeEmpty();
     // The column width of a caret standing after that cell.
     int32_t ColumnWidthAfter(int32_t runIndex, int32_t cellIndex) const;

@@ -27,27 +27,6 @@ uint16_t WithCaretFlag(const WordCell* cell, uint16_t flag)
 
 // ---- Helpers -------------------------------------------------------------------------------------
 
-void CWordsToR::RemoveRun(EditTxn& txn, int32_t index)
-{
-    txn.RunRemoved(index, runs_[size_t(index)]);
-    runs_.erase(runs_.begin() + index);
-}
-
-bool CWordsToR::RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last)
-{
-    WordsRun* run = runs_[size_t(runIndex)];
-    first = std::max(first, int32_t(0));
-    last = std::min(last, run->CellCount() - 1);
-    if (first == 0 && last == run->CellCount() - 1) {
-        RemoveRun(txn, runIndex);
-        return true;
-    }
-    if (first > last) return false;
-    txn.CellsRemoving(run, first, last - first + 1);
-    run->cells.erase(run->cells.begin() + first, run->cells.begin() + last + 1);
-    return false;
-}
-
 int CWordsToR::BecomeEmpty()
 {
     prevBoxRect_ = boxRect_;
@@ -546,7 +525,7 @@ int CWordsToR::ApplyFormatToSelection(WordsFormat format)
             RemoveCells(txn, r1, c1, INT32_MAX);
         }
         const int32_t n = c1 > 0 ? r1 + 1 : r1;
-        runs_.reserve(runs_.size() + 1);
+        ReserveAhead(runs_, runs_.size() + 1);
         txn.RunWithCellsInserted(n);
         runs_.insert(runs_.begin() + n, fresh.release());
 

@@ -71,68 +71,6 @@ std::vector<std::unique_ptr<WordCell>> CWordsToR::MakeCells(const WordsRun& run,
     return MakeCells(run, codes.data(), int32_t(codes.size()), false);
 }
 
-void CWordsToR::InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells)
-{
-    run->cells.reserve(run->cells.size() + cells.size());
-    txn.CellsInserted(run, index, int32_t(cells.size()));
-    run->cells.insert(run->cells.begin() + index, cells.size(), nullptr);
-    for (size_t i = 0; i < cells.size(); ++i) run->cells[size_t(index) + i] = cells[i].release();
-    cells.clear();
-}
-
-void CWordsToR::InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run)
-{
-    runs_.reserve(runs_.size() + 1);
-    txn.RunInserted(index);
-    runs_.insert(runs_.begin() + index, run.release());
-}
-
-void CWordsToR::SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell)
-{
-    WordsRun* run = runs_[size_t(runIndex)];
-    auto tail = std::make_unique<WordsRun>();
-    tail->rec = run->rec;
-    tail->rec.cellCount = 0;
-    tail->cells.assign(run->cells.begin() + fromCell, run->cells.end());
-    WordsRun* tailRun = tail.get();
-    InsertNewRun(txn, runIndex + 1, std::move(tail));
-    txn.CellsSplitOff(run, tailRun);
-    run->cells.erase(run->cells.begin() + fromCell, run->cells.end());
-}
-
-bool CWordsToR::DropLoneEmptyRun(EditTxn& txn)
-{
-    for (const WordsRun* run : runs_)
-        if (!run->cells.empty()) return false;
-    if (runs_.empty()) return false;
-    while (!runs_.empty()) {
-        txn.RunRemoved(int32_t(runs_.size()) - 1, runs_.back());
-        runs_.pop_back();
-    }
-    SetCurrent(-1, -1);
-    return true;
-}
-
-int CWordsToR::CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at)
-{
-    int32_t inserted = 0;
-    for (const WordsRun* source : runs) {
-        if (!source || source->cells.empty()) continue;
-        auto copy = std::make_unique<WordsRun>();
-        copy->rec = source->rec;
-        std::vector<std::unique_ptr<WordCell>> cells;
-        cells.reserve(source->cells.size());
-        for (const WordCell* cell : source->cells) cells.push_back(std::make_unique<WordCell>(*cell));
-        copy->cells.reserve(cells.size());
-        for (auto& cell : cells) copy->cells.push_back(cell.release());
-        runs_.reserve(runs_.size() + 1);
-        txn.RunWithCellsInserted(at + inserted);
-        runs_.insert(runs_.begin() + at + inserted, copy.release());
-        ++inserted;
-    }
-    return inserted;
-}
-
 int CWordsToR::FillEmptyBox(EditTxn& txn)
 {
     const RECT before = boxRect_;
