@@ -22,8 +22,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 || status=1
 
-# Only the programs that start threads: the typing thread, and messages posted from other threads.
-tsan_tests=(tests/text/ui/test_text_ui tests/platform/test_platform)
+# Only the programs that start threads: the typing thread (also in the whole program's tests), and
+# messages posted from other threads.
+tsan_tests=(tests/text/ui/test_text_ui tests/platform/test_platform tests/app/test_app)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLEN_SANITIZE_THREAD=ON -DQUORLEN_BENCH=OFF || exit 1
 cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]##*/}" || exit 1
 echo "== tests (ThreadSanitizer)"

@@ -94,7 +94,6 @@ int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
 {
     ComposePending = 1;
     LayerRebuildPending = rebuildLayer;
-    composePartOnly_ = false;
     Invalidate(false);
     return 0;
 }
@@ -102,15 +101,14 @@ int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
 int CQuorlenView::RequestComposeOf(const RECT& sheetRect)
 {
     // A composition already pending that was not asked for in parts stays whole.
-    if (!ComposePending) {
+    if (ComposePending == 0) {
         composePart_ = sheetRect;
-        composePartOnly_ = true;
-    } else if (composePartOnly_) {
+        ComposePending = kComposeParts;
+    } else if (ComposePending == kComposeParts) {
         RECT joined;
         UnionRect(joined, composePart_, sheetRect);
         composePart_ = joined;
     }
-    ComposePending = 1;
     return 0;
 }
 
@@ -530,11 +528,12 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
     if (!dc) return 0;
     OnPrepareDC(dc);
     // 3. A composition asked for only in parts composes those parts, when nothing but text
-    // boxes draws on the frame now (no rubber band of any mode) and both buffers stay as they are.
+    // boxes draws on the frame now (no rubber band of any mode), the boxes drawn stay the same
+    // ones (a stale list may bring boxes the frame does not show yet) and both buffers stay.
     const bool compose = ComposePending != 0;
+    bool partOnly = ComposePending == kComposeParts && CurrentToolMode == ToolText && !textLayer_.BandActive() &&
+                    !TextListStale;
     ComposePending = 0;
-    bool partOnly = compose && composePartOnly_ && CurrentToolMode == ToolText && !textLayer_.BandActive();
-    composePartOnly_ = false;
     // 4.
     RECT visible = VisibleSheetRect();
     // 5.

@@ -61,6 +61,8 @@ public:
     void OnActivateView(bool activate, View* activated, View* deactivated) override;
     void OnDraw(DC*) override {}
     bool PreTranslateMessage(MSG* msg) override;
+    // A new size may move the scroll position (the bars keep it in their new range).
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override;
 
     // ---- Mode commands
     void OnToolText();
@@ -184,8 +186,7 @@ private:
     CSheetDatabase database_;
     GdiBitmap layerBitmap_;
     GdiBitmap frameBitmap_;
-    // The part of the frame that the pending composition needs, while only parts were asked
-    // for since the last paint.
+    // The part of the frame that the pending composition needs while ComposePending holds
+    // kComposeParts.
     RECT composePart_{};
-    bool composePartOnly_ = false;
 };

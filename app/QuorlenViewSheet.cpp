@@ -497,6 +497,13 @@ void CQuorlenView::AfterShrinkBack()
     UpdateBars();
 }
 
+LRESULT CQuorlenView::WindowProc(UINT message, WPARAM w, LPARAM l)
+{
+    const LRESULT r = CZoomView::WindowProc(message, w, l);
+    if (message == WM_SIZE) FollowEditedBox();
+    return r;
+}
+
 void CQuorlenView::FollowEditedBox()
 {
     // The overlay is a window of its own: nothing moves it with the sheet but this.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -100,6 +101,15 @@ std::unique_ptr<CWords> MakeBox(int count, bool lines)
 
 using Clock = std::chrono::steady_clock;
 
+// The typing thread's own time: on a shared machine a key's wall time also holds the time the
+// thread waited for a core.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Mean seconds per iteration of each case, for the ratios printed at the end.
 std::map<std::string, double>& Means()
 {
@@ -158,7 +168,7 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const auto pause = std::chrono::microseconds(state.range(1));
-    double longest = 0;
+    double longest = 0, longestCpu = 0;
     int at = 0;
     for (auto _ : state) {
         g_host.view = RECT{0, 0, 1920, 1080};
@@ -169,9 +179,11 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
         double total = 0;
         for (int i = 0; i < count; ++i) {
             const int32_t code = CodeAt(i, false);
+            const double cpuStart = ThreadCpuSeconds();
             const auto start = Clock::now();
             box->InsertCodes(&code, 1);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            longestCpu = std::max(longestCpu, ThreadCpuSeconds() - cpuStart);
             total += seconds;
             if (seconds > longest) {
                 longest = seconds;
@@ -182,9 +194,48 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
         state.SetIterationTime(total);
     }
     Means()["longest key/" + std::to_string(count) + "/" + std::to_string(state.range(1))] = longest;
+    Means()["longest key cpu/" + std::to_string(count) + "/" + std::to_string(state.range(1))] = longestCpu;
     state.counters["longest_ms"] = longest * 1e3;
+    state.counters["longest_cpu_ms"] = longestCpu * 1e3;
     state.counters["at_chars"] = at;
 }
+
+class NullOverlay : public BoxOverlay {
+public:
+    void PaintCellSelection(bool, const RECT&) override {}
+    void FreeSelectionSnapshot() override {}
+};
+
+// What a key at the start of a long paragraph leaves out of date (the lines the view does not
+// show) is rendered when the box is next drawn or copied, or when a drag begins a selection in
+// it; a press only places the caret. dragging: the first move of a drag after the press.
+void PressAfterKey(benchmark::State& state, const std::string& name, bool dragging)
+{
+    const int count = int(state.range(0));
+    auto box = MakeBox(count, false);
+    box->PlaceCaretAt(11, 10, false);
+    g_host.view = RECT{0, 0, 1920, 1080};
+    NullOverlay overlay;
+    double total = 0;
+    int i = 0;
+    for (auto _ : state) {
+        box->ClearSelection(&overlay);
+        box->PlaceCaretAt(11, 10, false);
+        const int32_t code = CodeAt(i++, false);
+        box->InsertCodes(&code, 1);
+        const auto start = Clock::now();
+        box->PlaceCaretAt(11, 10, false);
+        if (dragging) box->ExtendSelectionTo(&overlay, 200, 30);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    Record(state, name + "/" + std::to_string(count), total);
+    state.counters["chars"] = count;
+}
+
+void BM_PressAfterKeyAtParagraphStart(benchmark::State& state) { PressAfterKey(state, "press after key", false); }
+void BM_DragAfterKeyAtParagraphStart(benchmark::State& state) { PressAfterKey(state, "drag after key", true); }
 
 // The floor of a key in a paragraph: Qt lays out the same paragraph at the box's text width and
 // draws the lines that the view shows into an image of the box's size there.
@@ -235,6 +286,8 @@ BENCHMARK(BM_Append)->Arg(10)->Arg(100000)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_AppendReservedAhead)->Arg(10)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongestKeyTypingTo)->Args({100000, 0})->Args({100000, 50})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyAtParagraphStart)->Arg(10000)->Arg(100000)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressAfterKeyAtParagraphStart)->Arg(100000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragAfterKeyAtParagraphStart)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextLayoutParagraph)->Arg(10000)->Arg(100000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendAtEndOfLines)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyAtStartOfLines)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -264,8 +317,9 @@ void PrintRatios()
           "QTextLayout paragraph/100000", "(goal: under 16 ms)");
     for (const char* pause : {"0", "50"})
         if (const double longest = mean(std::string("longest key/100000/") + pause); longest > 0)
-            std::printf("  longest key typing up to 100,000, %-2s us after each key %19.3f ms  (goal: at most 16 ms)\n",
-                        pause, longest * 1e3);
+            std::printf("  longest key typing up to 100,000, %-2s us after each key: %8.3f ms wall, %8.3f ms on its "
+                        "thread  (goal: at most 16 ms)\n",
+                        pause, longest * 1e3, mean(std::string("longest key cpu/100000/") + pause) * 1e3);
 }
 
 }   // namespace

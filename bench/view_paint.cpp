@@ -3,7 +3,8 @@
 // 150 %: a repaint with nothing changed (the screen asks again, as after an expose), a whole
 // composition of the frame from the layer buffer (what a deleted box asks for), a rebuild of
 // both buffers (what a new picture asks for), a box dragged by its handle (the frame composed
-// only where it was and is), and a scroll within the back buffer's margin (a copy).
+// only where it was and is), and a scroll within the back buffer's margin (a copy; the time
+// also holds the scroll bar's own repaint, which Qt does in the same pass).
 //
 // Each benchmark times its floor in the same loop: a plain Qt widget of the client's size whose
 // paint is one drawImage of a frame image (scaled as the view scales at 150 %), repainted the

@@ -13,6 +13,9 @@
 // The view's tool mode.
 enum ToolMode : int32_t { ToolNone = 0, ToolText = 1, ToolDrawing = 2, ToolPictures = 3, ToolScreenshot = 4 };
 
+// ComposePending's value while only parts of the frame were asked for (RequestComposeOf).
+constexpr uint8_t kComposeParts = 2;
+
 // Edge directions of the growing sheet.
 constexpr int kEdgeLeft = 1;
 constexpr int kEdgeUp = 2;
@@ -27,7 +30,7 @@ public:
     uint8_t DrawingListStale = 0;      // the drawing layer rebuilds its visible list at its next paint
     uint8_t TextListStale = 0;
     uint8_t PictureListStale = 0;
-    uint8_t ComposePending = 0;        // the next paint composes the frame buffer again
+    uint8_t ComposePending = 0;        // the next paint composes the frame buffer again (any non-zero value)
     uint8_t LayerRebuildPending = 0;   // ... after redrawing the layer buffer
     RECT BackBufferRect{};             // the sheet rectangle both back buffers hold
     RECT ContentArea{0, 0, 2400, 1600};
@@ -44,9 +47,9 @@ public:
 
     virtual int RequestRedraw(uint8_t rebuildLayer) = 0;
     // Sets ComposePending for a change that stays inside a sheet rectangle: the next paint may
-    // then compose only the union of such rectangles. A composition asked for otherwise (the
-    // byte set alone, RequestRedraw) composes the whole frame, as does a view that does not
-    // compose parts.
+    // then compose only the union of such rectangles. A view that composes parts marks such a
+    // request with kComposeParts; a composition asked for otherwise (the byte set to 1,
+    // RequestRedraw) composes the whole frame, also when parts were asked for before it.
     virtual int RequestComposeOf(const RECT&)
     {
         ComposePending = 1;

@@ -1,12 +1,9 @@
 #include "text/FontXml.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "common/Utilities.h"
-#include "platform/Files.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -44,13 +41,6 @@ int64_t ParseDecimal(std::string_view text)
         if (value < (int64_t(1) << 40)) value = value * 10 + (text[i] - '0');
     }
     return negative ? -value : value;
-}
-
-// Only regular files are read: a pipe or a device of that name would block or never end.
-bool IsRegularFile(const WString& path)
-{
-    struct stat st;
-    return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }   // namespace
@@ -142,7 +132,8 @@ bool BuildFontPresetDocument(const std::vector<StoredFontPreset>& presets, CXmlD
 
 std::vector<StoredFontPreset> LoadFontXml(const WString& path)
 {
-    if (!IsRegularFile(path)) return {};
+    // The document reader takes regular files only, opened without blocking, so a pipe or a
+    // device put under that name is refused at once.
     CXmlDocument doc;
     if (!doc.ReadDocumentFile(WideToAnsi(path))) return {};
     doc.Parse();

@@ -125,6 +125,18 @@ void AppendMasked(std::string& out, const void* record, size_t size, uint8_t mas
     RecordReader::XorMask(reinterpret_cast<uint8_t*>(out.data() + at), size, mask);
 }
 
+namespace {
+
+// Copies a record into place masked.
+uint8_t* PutMasked(uint8_t* to, const void* record, size_t size, uint8_t mask)
+{
+    const auto* from = static_cast<const uint8_t*>(record);
+    for (size_t i = 0; i < size; ++i) to[i] = from[i] ^ mask;
+    return to + size;
+}
+
+}   // namespace
+
 std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes)
 {
     size_t size = kTextHeaderSize;
@@ -132,19 +144,19 @@ std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes)
         size += kBoxRecordSize;
         for (const WordsRun* run : box->Runs()) size += kRunRecordSize + kCellRecordSize * run->cells.size();
     }
-    std::string out;
-    out.reserve(size);
+    std::string out(size, '\0');
+    uint8_t* p = reinterpret_cast<uint8_t*>(out.data());
     TextFileHeader header;
     header.boxCount = int32_t(boxes.size());
-    AppendMasked(out, &header, sizeof header, kTextHeaderMask);
+    p = PutMasked(p, &header, sizeof header, kTextHeaderMask);
     for (CWordsBase* box : boxes) {
         BoxDescriptor descriptor;
         box->GetDescriptor(descriptor);
         box->StoreRunCounts();
-        AppendMasked(out, &descriptor, sizeof descriptor, kBoxDescriptorMask);
+        p = PutMasked(p, &descriptor, sizeof descriptor, kBoxDescriptorMask);
         for (const WordsRun* run : box->Runs()) {
-            AppendMasked(out, &run->rec, kRunRecordSize, kRunRecordMask);
-            for (const WordCell* cell : run->cells) AppendMasked(out, cell, kCellRecordSize, kCellRecordMask);
+            p = PutMasked(p, &run->rec, kRunRecordSize, kRunRecordMask);
+            for (const WordCell* cell : run->cells) p = PutMasked(p, cell, kCellRecordSize, kCellRecordMask);
         }
     }
     return out;

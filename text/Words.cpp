@@ -807,8 +807,6 @@ void CWords::FinishEdit(const LocalEdit& edit, bool recreateCaret)
 int CWords::PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint)
 {
     SettlePending();
-    // A press may begin a selection, whose overlay keeps a copy of the whole bitmap.
-    RenderStale(true);
     POINT p{x, y};
     if (sheetPoint) {
         p.x -= boxRect_.left;
@@ -1064,6 +1062,13 @@ int CWords::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
     if (!curCell_) return -1;
     int32_t r, c;
     if (LocateCell(POINT{x, y}, r, c) != 0) return -1;
+    if (!HasSelection() && !stale_.empty()) {
+        // The overlay restores unselected cells from a copy of the bitmap taken as the drag
+        // began, which must hold every cell the drag may reach: what was left out of date is
+        // rendered now, and the overlay copies the bitmap again (no cell is highlighted yet).
+        RenderStale(true);
+        if (host_) host_->ReplaceSelectionSnapshot(bitmap_.get(), BoxWidth(), BoxHeight());
+    }
     const int32_t cr = curRunIndex_, cc = curCellIndex_;
     const int32_t now = CountBetween(cr, cc, r, c);
     if (!HasSelection()) {

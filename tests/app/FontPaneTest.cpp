@@ -8,6 +8,7 @@
 #include "text/ui/DialogFont.h"
 #include "text/ui/DialogFontSet.h"
 #include "text/ui/DialogPal.h"
+#include "text/FontXml.h"
 #include "text/ui/PropertiesFontSet.h"
 
 namespace {
@@ -202,6 +203,31 @@ TEST_F(FontPaneTest, NothingIsSavedWithoutUserPresetsAndTheListScrolls)
     pal->SendMessage(WM_VSCROLL, SB_TOP, 0);
     pal->SendMessage(WM_VSCROLL, SB_LINEUP, 0);
     EXPECT_EQ(pal->GetScrollPos(SB_VERT), 1);
+}
+
+TEST_F(FontPaneTest, ALongListGrowsItsScrollRangeSoTheLastRowCanBeReached)
+{
+    std::vector<StoredFontPreset> presets;
+    for (int32_t id = 2; id < 32; ++id) {
+        StoredFontPreset p{id, WordsFormat{}};
+        p.format.font = Font(12 + id % 20, u"宋体");
+        p.format.lineWord = 20;
+        presets.push_back(p);
+    }
+    ASSERT_EQ(SaveFontXml(dir.File(u"Font.xml"), presets), 0);
+    ASSERT_NE(Pane(), nullptr);
+    CDialogPal* pal = Palette();
+    ASSERT_EQ(pal->RowCount(), 32u);
+    int32_t minPos = 0, maxPos = 0;
+    pal->GetScrollRange(SB_VERT, &minPos, &maxPos);
+    EXPECT_GE(maxPos, 32 * pal->RowHeight());
+    EXPECT_EQ(maxPos, pal->Pages() * pal->GetScrollPage(SB_VERT));
+    pal->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    const int32_t lastTop = Row(31)->GetWindowRect().top - pal->GetWindowRect().top;
+    // At the bottom of the range the last row lies inside the page.
+    EXPECT_GE(lastTop, 0);
+    EXPECT_LE(lastTop + pal->RowHeight(), pal->GetScrollPage(SB_VERT));
+    EXPECT_EQ(lastTop, 31 * pal->RowHeight() - pal->GetScrollPos(SB_VERT));
 }
 
 }   // namespace

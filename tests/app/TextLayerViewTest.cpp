@@ -147,6 +147,22 @@ TEST_F(TextLayerViewTest, TheOverlayFollowsItsBoxWhenTheSheetScrolls)
     }
 }
 
+TEST_F(TextLayerViewTest, TheOverlayFollowsItsBoxWhenALargerWindowMovesTheScrollPosition)
+{
+    SetPos(1600, 1000);   // the sheet's bottom-right corner
+    Mouse(WM_LBUTTONDOWN, 300, 300, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 300, 300);
+    Type(u"abc");
+    WaitForTyping();
+    ASSERT_TRUE(Layer().OverlayVisible());
+    SetClientSize(1000, 700);   // the end of the sheet now shows further left and up
+    ASSERT_NE(Pos(), (POINT{1600, 1000}));
+    RECT expected = Layer().Boxes().front()->BoxRect();
+    OffsetRect(expected, -view->SheetExtent.left, -view->SheetExtent.top);
+    view->LogicalToDeviceRect(expected);
+    EXPECT_EQ(Layer().Overlay()->WindowRect(), expected);
+}
+
 TEST_F(TextLayerViewTest, TypingNearTheRightEdgeGrowsTheSheet)
 {
     SetPos(1600, 0);   // the right end of the new sheet: client x 700 is sheet x 2300

@@ -29,8 +29,11 @@ protected:
     static int Count(const GdiBitmap& b, bool (*match)(COLORREF))
     {
         int n = 0;
-        for (int32_t y = 0; y < b.Height(); ++y)
-            for (int32_t x = 0; x < b.Width(); ++x) n += match(b.GetPixel(x, y));
+        for (int32_t y = 0; y < b.Height(); ++y) {
+            const uint32_t* row = b.Bits() + size_t(y) * size_t(b.Stride());
+            for (int32_t x = 0; x < b.Width(); ++x)
+                n += match(RGB((row[x] >> 16) & 0xFF, (row[x] >> 8) & 0xFF, row[x] & 0xFF));
+        }
         return n;
     }
     static int CountUnpainted(const GdiBitmap& b)
@@ -209,6 +212,31 @@ TEST_F(ViewPaintTest, MovingOrResizingABoxComposesOnlyWhereItWasAndIsYetMatchesA
                            {POINT{90, 0}, POINT{40, 3}, POINT{-100, 0}});
         }
     }
+}
+
+TEST_F(ViewPaintTest, AWholeCompositionAskedForAfterPartsComposesTheWholeFrame)
+{
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    PaintAfresh();
+    const RECT box = view->TextLayer().Boxes().front()->BoxRect();
+    auto markSurvives = [&](bool wholeToo) {
+        view->FrameBuffer.SetPixel(5, 5, RGB(1, 2, 3));
+        view->RequestComposeOf(box);
+        if (wholeToo) view->ComposePending = 1;   // as a layer sets the byte itself
+        view->PrintClient(kUnpainted);
+        view->FrameBuffer.Flush();
+        return view->FrameBuffer.SelectedBitmap().GetPixel(5, 5) == RGB(1, 2, 3);
+    };
+    EXPECT_TRUE(markSurvives(false));
+    EXPECT_FALSE(markSurvives(true));
+    // Parts asked for after a whole composition do not make it a part.
+    view->FrameBuffer.SetPixel(5, 5, RGB(1, 2, 3));
+    view->ComposePending = 1;
+    view->RequestComposeOf(box);
+    view->PrintClient(kUnpainted);
+    view->FrameBuffer.Flush();
+    EXPECT_NE(view->FrameBuffer.SelectedBitmap().GetPixel(5, 5), RGB(1, 2, 3));
 }
 
 TEST_F(ViewPaintTest, AKeystrokeComposesNothing)

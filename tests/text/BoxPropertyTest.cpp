@@ -134,16 +134,18 @@ std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
     if (!bitmap) return box.Runs().empty() ? std::string() : "the box has runs but no bitmap";
     const int32_t width = std::min(box.BitmapRect().right - box.BitmapRect().left, int32_t(bitmap->GetWidth()));
     const int32_t height = std::min(box.BitmapRect().bottom - box.BitmapRect().top, int32_t(bitmap->GetHeight()));
+    static_assert(kBlankPixel == 0, "a new bitmap is blank");
     gdip::Bitmap fresh(width, height, gdip::PixelFormat32bppPARGB);
-    for (int32_t y = 0; y < height; ++y) std::fill_n(fresh.Bits() + size_t(y) * size_t(fresh.Stride()), width, kBlankPixel);
+    uint32_t* const freshBits = fresh.Bits();
+    const size_t freshStride = size_t(fresh.Stride());
     auto fill = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
         left = std::max(left, int32_t(0));
         top = std::max(top, int32_t(0));
         right = std::min(right, width);
         bottom = std::min(bottom, height);
         for (int32_t y = top; y < bottom; ++y)
-            std::fill(fresh.Bits() + size_t(y) * size_t(fresh.Stride()) + left,
-                      fresh.Bits() + size_t(y) * size_t(fresh.Stride()) + std::max(left, right), colour);
+            std::fill(freshBits + size_t(y) * freshStride + left, freshBits + size_t(y) * freshStride + std::max(left, right),
+                      colour);
     };
     bool anySelected = false;
     for (const WordsRun* run : box.Runs())
@@ -158,14 +160,17 @@ std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
         for (const WordsRun* run : box.Runs())
             for (const WordCell* cell : run->cells)
                 if (!cell->IsBreak() && (cell->flags & kCellHighlighted)) {
-                    RECT r{cell->x, cell->y, cell->x + cell->width + run->Format().spacing, cell->y + cell->lineHeight};
-                    if (kind.highlight) r = kind.highlight(*run, *cell);
+                    const RECT r = kind.highlightRect ? kind.highlightRect(*run, *cell)
+                                                      : RECT{cell->x, cell->y, cell->x + cell->width + run->Format().spacing,
+                                                             cell->y + cell->lineHeight};
                     g.FillRectangle(&selection, r.left, r.top, r.right - r.left, r.bottom - r.top);
                 }
     }
+    const uint32_t* const haveBits = bitmap->Bits();
+    const size_t haveStride = size_t(bitmap->Stride());
     for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* have = bitmap->Bits() + size_t(y) * size_t(bitmap->Stride());
-        const uint32_t* want = fresh.Bits() + size_t(y) * size_t(fresh.Stride());
+        const uint32_t* have = haveBits + size_t(y) * haveStride;
+        const uint32_t* want = freshBits + size_t(y) * freshStride;
         if (std::memcmp(have, want, size_t(width) * 4) == 0) continue;
         for (int32_t x = 0; x < width; ++x) {
             if (have[x] == want[x]) continue;
@@ -346,7 +351,7 @@ TEST_P(BoxPropertyTest, EditsLeaveTheBitmapAsAFreshRenderWould)
 #ifdef NDEBUG
     const int fallback = 200;
 #else
-    const int fallback = 30;
+    const int fallback = 12;   // the sanitizer build runs some twenty times slower
 #endif
     const int sequences = EnvCount("QUORLEN_BOX_SEQUENCES", fallback);
     const int steps = EnvCount("QUORLEN_BOX_STEPS", 300);

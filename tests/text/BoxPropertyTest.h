@@ -38,13 +38,13 @@ struct BoxKind {
     // random number r in 0..999.
     int edgeZone;
     std::function<POINT(const CWordsBase&, int r)> edgeTarget;
+    // Where the overlay shows a selected cell highlighted (box coordinates); when not given, the
+    // cell's width and its run's spacing over the cell's line height.
+    std::function<RECT(const WordsRun&, const WordCell&)> highlightRect;
     // Empty when the box's rectangle follows its cells; else what is wrong. dragged: the edge was
     // dragged and no edit has fitted the box to its text since (the drag fits the box by its own
     // rule).
     std::function<std::string(const CWordsBase&, bool dragged)> checkExtent;
-    // The slot a selected cell's highlight covers (box coordinates); empty: the cell's width and
-    // the run's spacing wide, the cell's line height high.
-    std::function<RECT(const WordsRun&, const WordCell&)> highlight;
 };
 
 inline void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.name; }

@@ -74,7 +74,7 @@ BoxKind Vertical()
         return POINT{box.BoxRect().left + 4, box.BoxRect().top + 180 + r * 6 / 10};
     };
     kind.checkExtent = VerticalExtent;
-    kind.highlight = [](const WordsRun& run, const WordCell& cell) {
+    kind.highlightRect = [](const WordsRun& run, const WordCell& cell) {
         return RECT{cell.x - CWordsToR::kInkLeft, cell.y, cell.x + cell.lineHeight - CWordsToR::kInkLeft,
                     cell.y + run.Format().lineWord};
     };

@@ -258,6 +258,7 @@ TEST_F(WordsTypingTest, AnEditRendersOnlyTheLinesInViewAndTheRestWhenDrawn)
     for (const auto& d : glyphs.drawn) ASSERT_LT(d.rect.top, 68);
     EXPECT_EQ(Pixel(*box, 160, 250), kBlankPixel);   // the 13th cell of the last line is not drawn yet
 
+    // Drawing the box (or copying it for a screenshot) renders the rest.
     auto frame = std::make_unique<gdip::Bitmap>(1, 1, gdip::PixelFormat32bppPARGB);
     {
         gdip::Graphics graphics(frame.get());
@@ -266,6 +267,15 @@ TEST_F(WordsTypingTest, AnEditRendersOnlyTheLinesInViewAndTheRestWhenDrawn)
     EXPECT_EQ(glyphs.drawn.size(), 781u);
     EXPECT_EQ(Pixel(*box, 160, 250), glyphs.ink);
     EXPECT_EQ(Pixel(*box, 12, 10), glyphs.ink);
+
+    // So does a drag, whose overlay keeps a copy of the whole bitmap; a press alone does not.
+    box->PlaceCaretAt(23, 10, false);
+    Type(*box, u"x");
+    glyphs.drawn.clear();
+    box->PlaceCaretAt(11, 10, false);
+    EXPECT_TRUE(glyphs.drawn.empty());
+    EXPECT_EQ(box->ExtendSelectionTo(&overlay, 200, 30), 0);
+    EXPECT_EQ(glyphs.drawn.size(), 782u - 3u * 64u);
 }
 
 TEST_F(WordsTypingTest, ARunStartingWithABreakRaisesTheLineItEnds)

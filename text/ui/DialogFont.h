@@ -45,8 +45,8 @@ public:
     static constexpr int32_t kCaptionX = 100;
     static constexpr int32_t kFaceHeight = 62;
 
-    // The caption and the font it is written in, for a format and the row's client size: the
-    // format's own font when the text fits, otherwise the default font with a comma.
+    // The caption of a format: "height:左右" or "height:上下" when it fits the row in the format's
+    // own font; the comma form is written in the row's default font instead.
     static WString CaptionText(const WordsFormat& format, bool fits);
 
     LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override;
