@@ -4,14 +4,16 @@
 // characters goes through the overlay's key handling into the typing buffer, is flushed into the
 // box as the typing thread's message does it, and the overlay repaints what changed. Typed at
 // the end, at the start of a box broken every 25 characters, and at the start of one long
-// paragraph (every later character moves). The ratio counter is this case's time over the same
-// case in the horizontal box, measured in this run.
+// paragraph (every later character moves). The ratio counters are this case's time over the
+// same case in the horizontal box, measured in this run: by the clock, and by the user-interface
+// thread's own processor time, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -72,10 +74,17 @@ std::unique_ptr<LayerHarness> MakeEditedBox(int count, Where where, Kind kind)
     return h;
 }
 
-// Mean seconds per key of the horizontal cases, by (count, where), for the ratio.
-std::map<std::pair<int, int>, double>& HorizontalTimes()
+double ThreadSeconds()
 {
-    static std::map<std::pair<int, int>, double> times;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Mean seconds per key of the horizontal cases (clock, thread), by (count, where), for the ratios.
+std::map<std::pair<int, int>, std::pair<double, double>>& HorizontalTimes()
+{
+    static std::map<std::pair<int, int>, std::pair<double, double>> times;
     return times;
 }
 
@@ -88,7 +97,7 @@ void KeyToRepaint(benchmark::State& state)
     std::unique_ptr<LayerHarness> h;
     int added = refill;
     int i = 0;
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     int64_t keys = 0;
     for (auto _ : state) {
         if (added == refill) {
@@ -99,21 +108,27 @@ void KeyToRepaint(benchmark::State& state)
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadSeconds();
         h->Char(char16_t(CodeAt(i++, false)));
         h->Flush();
         layer_test::ProcessEvents();   // the overlay's repaint
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += ThreadSeconds() - cpuStart;
         ++keys;
         ++added;
     }
-    const double mean = keys ? seconds / double(keys) : 0;
+    const double mean = keys ? seconds / double(keys) : 0, meanCpu = keys ? cpu / double(keys) : 0;
     state.counters["chars"] = count;
     state.counters["ms_per_key"] = mean * 1000;
+    state.counters["cpu_ms_per_key"] = meanCpu * 1000;
     if (kind == kHorizontal) {
-        HorizontalTimes()[{count, int(where)}] = mean;
+        HorizontalTimes()[{count, int(where)}] = {mean, meanCpu};
     } else {
         const auto it = HorizontalTimes().find({count, int(where)});
-        if (it != HorizontalTimes().end() && it->second > 0) state.counters["vs_horizontal"] = mean / it->second;
+        if (it != HorizontalTimes().end() && it->second.first > 0 && it->second.second > 0) {
+            state.counters["vs_horizontal"] = mean / it->second.first;
+            state.counters["vs_horizontal_cpu"] = meanCpu / it->second.second;
+        }
     }
     h.reset();
 }

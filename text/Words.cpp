@@ -92,64 +92,6 @@ bool CWords::InTextArea(POINT p) const
 
 int32_t CWords::WrapEdge() const { return fixed_ ? BoxWidth() : bitmapRect_.right - bitmapRect_.left; }
 
-bool CWords::LastCell(int32_t& runIndex, int32_t& cellIndex) const
-{
-    for (int32_t r = int32_t(runs_.size()) - 1; r >= 0; --r) {
-        if (runs_[size_t(r)]->cells.empty()) continue;
-        runIndex = r;
-        cellIndex = runs_[size_t(r)]->CellCount() - 1;
-        return true;
-    }
-    return false;
-}
-
-bool CWords::PrevPosition(int32_t& runIndex, int32_t& cellIndex) const
-{
-    if (cellIndex > 0 && runIndex >= 0 && runIndex < int32_t(runs_.size())) {
-        cellIndex = std::min(cellIndex, runs_[size_t(runIndex)]->CellCount()) - 1;
-        if (cellIndex >= 0) return true;
-    }
-    for (int32_t r = std::min(runIndex, int32_t(runs_.size())) - 1; r >= 0; --r) {
-        if (runs_[size_t(r)]->cells.empty()) continue;
-        runIndex = r;
-        cellIndex = runs_[size_t(r)]->CellCount() - 1;
-        return true;
-    }
-    return false;
-}
-
-bool CWords::NextPosition(int32_t& runIndex, int32_t& cellIndex) const
-{
-    if (runIndex >= 0 && runIndex < int32_t(runs_.size()) && cellIndex + 1 < runs_[size_t(runIndex)]->CellCount()) {
-        ++cellIndex;
-        return true;
-    }
-    for (int32_t r = runIndex + 1; r < int32_t(runs_.size()); ++r) {
-        if (runs_[size_t(r)]->cells.empty()) continue;
-        runIndex = r;
-        cellIndex = 0;
-        return true;
-    }
-    return false;
-}
-
-bool CWords::FirstCellFrom(int32_t& runIndex, int32_t& cellIndex) const
-{
-    if (runIndex < 0) return false;
-    if (runIndex < int32_t(runs_.size()) && cellIndex >= 0 && cellIndex < runs_[size_t(runIndex)]->CellCount())
-        return true;
-    cellIndex = runs_.empty() ? 0 : INT32_MAX - 1;
-    return NextPosition(runIndex, cellIndex);
-}
-
-void CWords::SetCurrent(int32_t runIndex, int32_t cellIndex)
-{
-    curRunIndex_ = runIndex;
-    curRun_ = runIndex >= 0 && runIndex < int32_t(runs_.size()) ? runs_[size_t(runIndex)] : nullptr;
-    curCellIndex_ = cellIndex;
-    curCell_ = curRun_ && cellIndex >= 0 && cellIndex < curRun_->CellCount() ? curRun_->cells[size_t(cellIndex)] : nullptr;
-}
-
 int32_t CWords::LineHeightAt(int32_t cellIndex, int32_t runIndex) const
 {
     if (runIndex < 0 || runIndex >= int32_t(runs_.size())) return 0;

@@ -184,26 +184,12 @@ public:
     void FinishEdit(const LocalEdit& edit, bool recreateCaret);
 
 protected:
-    // Room for n elements before a change that must not fail halfway; the room grows
-    // geometrically, so that appending one at a time stays amortised constant.
-    template <class Vector>
-    static void ReserveAhead(Vector& v, size_t n)
-    {
-        if (v.capacity() < n) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
-    }
-
     int32_t TextRight() const { return BoxWidth() - kMarginRight; }
     int32_t TextBottom() const { return BoxHeight() - kMarginBottom; }
     bool InTextArea(POINT p) const;
     int32_t WrapEdge() const;
-    WordCell* CellAt(int32_t runIndex, int32_t cellIndex) const { return runs_[size_t(runIndex)]->cells[size_t(cellIndex)]; }
     int32_t Spacing(int32_t runIndex) const { return runs_[size_t(runIndex)]->Format().spacing; }
     int32_t LineWord(int32_t runIndex) const { return runs_[size_t(runIndex)]->Format().lineWord; }
-    bool LastCell(int32_t& runIndex, int32_t& cellIndex) const;
-    bool PrevPosition(int32_t& runIndex, int32_t& cellIndex) const;
-    bool NextPosition(int32_t& runIndex, int32_t& cellIndex) const;
-    bool FirstCellFrom(int32_t& runIndex, int32_t& cellIndex) const;
-    void SetCurrent(int32_t runIndex, int32_t cellIndex);
 
     void PlaceCell(int32_t runIndex, int32_t cellIndex, bool first, int32_t& lineHeight, POINT& pen, bool& grew);
     void LineHeightRule(int32_t runIndex, int32_t cellIndex, int32_t& lineHeight, int32_t lineY);
@@ -222,8 +208,6 @@ protected:
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const int32_t* codes, int32_t count,
                                                      bool typedBreaks) const;
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const WString& text) const;
-    // Puts new cells into a run at an index and records them in the edit.
-    void InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells);
     // Puts new cells into the current run at the caret (after its cell when after, else before
     // it), moves the caret with them, and returns the edit that lays them out; relayFollowing
     // also lays out again from the cell after the new ones.
@@ -231,19 +215,8 @@ protected:
                               bool relayFollowing);
     // A tail run carrying the cells of the current run from an index on, inserted after it.
     void SplitCurrentRunAt(EditTxn& txn, int32_t fromCell);
-    void InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run);
-    // A box made by typing keeps one empty run until its first text arrives; pasted content
-    // replaces it.
-    bool DropLoneEmptyRun(EditTxn& txn);
 
     // ---- Deleting, and moving a selection into a run of its own ----
-    // Takes a run out of the list; it is freed with its cells when the edit is committed.
-    void RemoveRun(EditTxn& txn, int32_t index);
-    // Takes cells first..last (clamped) out of a run, and the run too when that leaves it without
-    // cells: true then.
-    bool RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last);
-    // A tail run carrying the cells of a run from an index on, inserted after it.
-    void SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell);
     // The box after its last cell went: no run, caret and pen (10, 8), state 0, unfixed. Result 1.
     int BecomeEmpty();
     // The height of the line that a caret after that cell stands on: after a break it is the
@@ -279,7 +252,6 @@ protected:
 
     int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending);
     int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
-    int CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at);
 
     // Rows of the bitmap whose pixels are out of date, sorted and apart. Rendering them is
     // filling a cache: it changes no content, so the const paths that hand the bitmap out may.

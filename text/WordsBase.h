@@ -3,6 +3,7 @@
 // into once, and drawing that bitmap onto the sheet.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -176,6 +177,23 @@ public:
 protected:
     CWordsBase(int32_t kind, BoxHost* host);
 
+    // ---- The run list, the same for both box kinds ----
+    // Room for n elements before a change that must not fail halfway; the room grows
+    // geometrically, so that appending one at a time stays amortised constant.
+    template <class Vector>
+    static void ReserveAhead(Vector& v, size_t n)
+    {
+        if (v.capacity() < n) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+    }
+    WordCell* CellAt(int32_t runIndex, int32_t cellIndex) const { return runs_[size_t(runIndex)]->cells[size_t(cellIndex)]; }
+    // Positions in text order, skipping runs without cells: false when there is none.
+    bool LastCell(int32_t& runIndex, int32_t& cellIndex) const;
+    bool PrevPosition(int32_t& runIndex, int32_t& cellIndex) const;
+    bool NextPosition(int32_t& runIndex, int32_t& cellIndex) const;
+    // The position itself when it names a cell, else the first cell after it.
+    bool FirstCellFrom(int32_t& runIndex, int32_t& cellIndex) const;
+    void SetCurrent(int32_t runIndex, int32_t cellIndex);
+
     // An undo record of one editing operation. Everything an edit changes in the run list, the
     // cells and the box's own fields is recorded as it happens, so that an edit that cannot be
     // finished (its bitmap could not be had) is taken back exactly and the box is left as it was.
@@ -254,6 +272,24 @@ protected:
     // Changes a cell's caret and highlight flags, recorded when an edit is being recorded.
     void SetCellFlags(WordCell* cell, uint16_t flags);
     void ClearCaretFlags(WordCell* cell);
+
+    // Changes to the run list, each recorded in the edit.
+    // New cells into a run at an index.
+    void InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells);
+    void InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run);
+    // A tail run carrying the cells of a run from an index on, inserted after it.
+    void SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell);
+    // A box made by typing keeps one empty run until its first text arrives; pasted content
+    // replaces it.
+    bool DropLoneEmptyRun(EditTxn& txn);
+    // Copies of the given runs (record and cells as they are) inserted at an index; empty runs
+    // are left out. The number inserted.
+    int CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at);
+    // Takes a run out of the list; it is freed with its cells when the edit is committed.
+    void RemoveRun(EditTxn& txn, int32_t index);
+    // Takes cells first..last (clamped) out of a run, and the run too when that leaves it without
+    // cells: true then.
+    bool RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last);
 
     // A new blank (fully transparent, premultiplied) bitmap, or null when it cannot be had or
     // would be too large.

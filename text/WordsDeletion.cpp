@@ -27,41 +27,6 @@ uint16_t WithCaretFlag(const WordCell* cell, uint16_t flag)
 
 // ---- Helpers -------------------------------------------------------------------------------------
 
-void CWords::RemoveRun(EditTxn& txn, int32_t index)
-{
-    // Recorded first: a record that cannot be made leaves the list as it was.
-    txn.RunRemoved(index, runs_[size_t(index)]);
-    runs_.erase(runs_.begin() + index);
-}
-
-bool CWords::RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last)
-{
-    WordsRun* run = runs_[size_t(runIndex)];
-    first = std::max(first, int32_t(0));
-    last = std::min(last, run->CellCount() - 1);
-    if (first == 0 && last == run->CellCount() - 1) {
-        RemoveRun(txn, runIndex);
-        return true;
-    }
-    if (first > last) return false;
-    txn.CellsRemoving(run, first, last - first + 1);
-    run->cells.erase(run->cells.begin() + first, run->cells.begin() + last + 1);
-    return false;
-}
-
-void CWords::SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell)
-{
-    WordsRun* run = runs_[size_t(runIndex)];
-    auto tail = std::make_unique<WordsRun>();
-    tail->rec = run->rec;
-    tail->rec.cellCount = 0;
-    tail->cells.assign(run->cells.begin() + fromCell, run->cells.end());
-    WordsRun* tailRun = tail.get();
-    InsertNewRun(txn, runIndex + 1, std::move(tail));
-    txn.CellsSplitOff(run, tailRun);
-    run->cells.erase(run->cells.begin() + fromCell, run->cells.end());
-}
-
 int CWords::BecomeEmpty()
 {
     prevBoxRect_ = boxRect_;

@@ -74,22 +74,6 @@ std::vector<std::unique_ptr<WordCell>> CWords::MakeCells(const WordsRun& run, co
     return MakeCells(run, codes.data(), int32_t(codes.size()), false);
 }
 
-void CWords::InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells)
-{
-    ReserveAhead(run->cells, run->cells.size() + cells.size());
-    txn.CellsInserted(run, index, int32_t(cells.size()));
-    run->cells.insert(run->cells.begin() + index, cells.size(), nullptr);
-    for (size_t i = 0; i < cells.size(); ++i) run->cells[size_t(index) + i] = cells[i].release();
-    cells.clear();
-}
-
-void CWords::InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run)
-{
-    ReserveAhead(runs_, runs_.size() + 1);
-    txn.RunInserted(index);
-    runs_.insert(runs_.begin() + index, run.release());
-}
-
 void CWords::SplitCurrentRunAt(EditTxn& txn, int32_t fromCell)
 {
     WordsRun* run = curRun_;
@@ -101,44 +85,6 @@ void CWords::SplitCurrentRunAt(EditTxn& txn, int32_t fromCell)
     InsertNewRun(txn, curRunIndex_ + 1, std::move(tail));
     txn.CellsSplitOff(run, tailRun);
     run->cells.erase(run->cells.begin() + fromCell, run->cells.end());
-}
-
-bool CWords::DropLoneEmptyRun(EditTxn& txn)
-{
-    for (const WordsRun* run : runs_)
-        if (!run->cells.empty()) return false;
-    if (runs_.empty()) return false;
-    while (!runs_.empty()) {
-        const int32_t last = int32_t(runs_.size()) - 1;
-        txn.RunRemoved(last, runs_.back());
-        runs_.pop_back();
-    }
-    curRun_ = nullptr;
-    curCell_ = nullptr;
-    curRunIndex_ = -1;
-    curCellIndex_ = -1;
-    return true;
-}
-
-int CWords::CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at)
-{
-    int32_t inserted = 0;
-    for (const WordsRun* source : runs) {
-        if (!source || source->cells.empty()) continue;
-        // The copy takes the record and the cells exactly as they are: no measuring, no lookup.
-        auto copy = std::make_unique<WordsRun>();
-        copy->rec = source->rec;
-        std::vector<std::unique_ptr<WordCell>> cells;
-        cells.reserve(source->cells.size());
-        for (const WordCell* cell : source->cells) cells.push_back(std::make_unique<WordCell>(*cell));
-        copy->cells.reserve(cells.size());
-        for (auto& cell : cells) copy->cells.push_back(cell.release());
-        ReserveAhead(runs_, runs_.size() + 1);
-        txn.RunWithCellsInserted(at + inserted);
-        runs_.insert(runs_.begin() + at + inserted, copy.release());
-        ++inserted;
-    }
-    return inserted;
 }
 
 // ---- Typed codes ---------------------------------------------------------------------------------

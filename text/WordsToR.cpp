@@ -109,64 +109,6 @@ int32_t CWordsToR::ColumnLimit() const
     return (fixed_ ? BoxHeight() : bitmapRect_.bottom - bitmapRect_.top) - kMarginBottom;
 }
 
-bool CWordsToR::LastCell(int32_t& runIndex, int32_t& cellIndex) const
-{
-    for (int32_t r = int32_t(runs_.size()) - 1; r >= 0; --r) {
-        if (runs_[size_t(r)]->cells.empty()) continue;
-        runIndex = r;
-        cellIndex = runs_[size_t(r)]->CellCount() - 1;
-        return true;
-    }
-    return false;
-}
-
-bool CWordsToR::PrevPosition(int32_t& runIndex, int32_t& cellIndex) const
-{
-    if (cellIndex > 0 && runIndex >= 0 && runIndex < int32_t(runs_.size())) {
-        cellIndex = std::min(cellIndex, runs_[size_t(runIndex)]->CellCount()) - 1;
-        if (cellIndex >= 0) return true;
-    }
-    for (int32_t r = std::min(runIndex, int32_t(runs_.size())) - 1; r >= 0; --r) {
-        if (runs_[size_t(r)]->cells.empty()) continue;
-        runIndex = r;
-        cellIndex = runs_[size_t(r)]->CellCount() - 1;
-        return true;
-    }
-    return false;
-}
-
-bool CWordsToR::NextPosition(int32_t& runIndex, int32_t& cellIndex) const
-{
-    if (runIndex >= 0 && runIndex < int32_t(runs_.size()) && cellIndex + 1 < runs_[size_t(runIndex)]->CellCount()) {
-        ++cellIndex;
-        return true;
-    }
-    for (int32_t r = runIndex + 1; r < int32_t(runs_.size()); ++r) {
-        if (runs_[size_t(r)]->cells.empty()) continue;
-        runIndex = r;
-        cellIndex = 0;
-        return true;
-    }
-    return false;
-}
-
-bool CWordsToR::FirstCellFrom(int32_t& runIndex, int32_t& cellIndex) const
-{
-    if (runIndex < 0) return false;
-    if (runIndex < int32_t(runs_.size()) && cellIndex >= 0 && cellIndex < runs_[size_t(runIndex)]->CellCount())
-        return true;
-    cellIndex = runs_.empty() ? 0 : INT32_MAX - 1;
-    return NextPosition(runIndex, cellIndex);
-}
-
-void CWordsToR::SetCurrent(int32_t runIndex, int32_t cellIndex)
-{
-    curRunIndex_ = runIndex;
-    curRun_ = runIndex >= 0 && runIndex < int32_t(runs_.size()) ? runs_[size_t(runIndex)] : nullptr;
-    curCellIndex_ = cellIndex;
-    curCell_ = curRun_ && cellIndex >= 0 && cellIndex < curRun_->CellCount() ? curRun_->cells[size_t(cellIndex)] : nullptr;
-}
-
 void CWordsToR::ScrollToCaret()
 {
     if (host_) host_->ScrollCaretIntoView(caret_.x, caret_.y, curRun_ ? curRun_->Format().lineWord : lineHeight_,
@@ -288,15 +230,14 @@ int CWordsToR::PenForInsert(bool& grew)
         lineHeight_ = ColumnWord(r);
         return 0;
     }
-    const int64_t a = Advance(r);
-    const int64_t nextBottom = int64_t(curCell_->y) + 2 * a;
-    if (nextBottom > ColumnLimit()) {
-        pen_ = POINT{Saturate(int64_t(curCell_->x) + lineHeight_), kMarginTop};
-        lineHeight_ = ColumnWord(r);
-    } else {
-        pen_ = POINT{curCell_->x, Saturate(int64_t(curCell_->y) + a)};
-        if (!fixed_ && TextBottom() < nextBottom) grew = true;
-    }
+    // The slot below the cell, in its column with the width that column has so far (the current
+    // column width may already be the next column's, when typing closed this one). Whether the
+    // new text fits there is left to layout: cells of a smaller advance may stand below the
+    // cell even when one of its own would not fit, and they must be cleared from where they are.
+    const int64_t nextBottom = int64_t(curCell_->y) + 2 * int64_t(Advance(r));
+    pen_ = POINT{curCell_->x, Saturate(int64_t(curCell_->y) + Advance(r))};
+    lineHeight_ = ColumnWidthAt(r, curCellIndex_, false);
+    if (!fixed_ && TextBottom() < nextBottom) grew = true;
     return 0;
 }
 
@@ -321,8 +262,11 @@ void CWordsToR::RaiseColumnWidth(int32_t runIndex, int32_t cellIndex, int32_t wi
 
 void CWordsToR::EqualizeColumnWidth(int32_t cellIndex, int32_t runIndex, int32_t width)
 {
-    const WordCell* cell = CellAt(runIndex, cellIndex);
-    const int32_t x = cell->x;
+    EqualizeColumn(cellIndex, runIndex, width, CellAt(runIndex, cellIndex)->x);
+}
+
+void CWordsToR::EqualizeColumn(int32_t cellIndex, int32_t runIndex, int32_t width, int32_t x)
+{
     const uint16_t w = ToU16(width);
     int32_t r = runIndex, c = cellIndex;
     bool differs = false;
@@ -386,7 +330,8 @@ void CWordsToR::PlaceCell(int32_t runIndex, int32_t cellIndex, bool first, int32
     const int32_t limit = ColumnLimit();
     if (int64_t(pen.y) + advance > limit) {
         // The cell starts the next column.
-        if (first) EqualizeColumnWidth(cellIndex, runIndex, columnWidth);
+        // (The cell has no place yet: the column being left is the pen's.)
+        if (first) EqualizeColumn(cellIndex, runIndex, columnWidth, pen.x);
         CloseColumn(columnWidth, pen, runIndex, grew);
         cell->x = pen.x;
         cell->y = kMarginTop;
@@ -450,6 +395,7 @@ int CWordsToR::RelayoutRunPart(int32_t& columnWidth, int32_t runIndex, POINT& pe
         if (trackMoves_ && !cell->IsBreak()) moves_.push_back(CellMove{cell, runIndex, cell->x, cell->y, cell->lineHeight});
         if (cell->IsBreak()) {
             const int32_t oldNext = cell->x + cell->lineHeight;
+            breakOldY_ = cell->y;
             PlaceCell(runIndex, c, c == firstCell, columnWidth, pen, grew);
             state.shiftMode = 1;
             state.oldNextColumnX = oldNext;
@@ -629,6 +575,12 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         } else {
             ClearBitmapFrom(state.oldNextColumnX, edit.p0.x, edit.p0.y, edit.w0);
             edit.repaintRight = state.oldNextColumnX;
+            // Within one column only the slots down to the break changed, old place or new.
+            const WordCell* brk = CellAt(state.breakRun, state.breakCell);
+            if (brk->x == edit.p0.x && brk->y >= edit.p0.y) {
+                edit.changed = RECT{edit.p0.x - kInkLeft, edit.p0.y, edit.p0.x + edit.w0, std::max(brk->y, breakOldY_)};
+                edit.changedKnown = true;
+            }
         }
         RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
     } else if (MoveRelaidPixels(edit, oldBoxWidth) == 0) {
@@ -640,6 +592,16 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         if (!edit.blankAfterPen) ClearBitmapFrom(std::max(oldBoxWidth, BoxWidth()), edit.p0.x, edit.p0.y, edit.w0);
         RenderFrom(edit.firstCell, edit.firstRun);
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
+        // Characters appended in the column of the start point change only their own slots.
+        int32_t lr, lc;
+        if (edit.blankAfterPen && BoxWidth() == oldBoxWidth && LastCell(lr, lc)) {
+            const WordCell* last = CellAt(lr, lc);
+            if (last->x == edit.p0.x && last->y >= edit.p0.y) {
+                edit.changed = RECT{edit.p0.x - kInkLeft, edit.p0.y, edit.p0.x + edit.w0,
+                                    Saturate(int64_t(last->y) + Advance(lr))};
+                edit.changedKnown = true;
+            }
+        }
     }
     return 0;
 }
@@ -729,13 +691,13 @@ int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
         FillBitmapRect(columnX - kInkLeft, columnBottom, columnX + w - kInkLeft, BoxHeight(), kBlankPixel);
     };
     auto visit = [&](const WordCell* c, int32_t runIndex) {
-        if (c->IsBreak()) return;
         if (c->x != columnX) {
             closeColumn();
             columnX = c->x;
-            columnBottom = 0;
+            columnBottom = c->y;
         }
-        columnBottom = std::max(columnBottom, Saturate(int64_t(c->y) + Advance(runIndex)));
+        // A break has no ink: a column that holds only a break is blank from it down.
+        if (!c->IsBreak()) columnBottom = std::max(columnBottom, Saturate(int64_t(c->y) + Advance(runIndex)));
     };
     for (const auto& [r, c] : added) {
         const WordCell* cell = CellAt(r, c);
@@ -758,7 +720,10 @@ void CWordsToR::FinishEdit(const LocalEdit& edit, bool recreateCaret)
     if (taller || BoxWidth() != prevBoxRect_.right - prevBoxRect_.left || edit.bitmapRemade)
         host_->ShowOverlayForBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_, edit.bitmapRemade);
     if (taller && oldHeight - 10 < BoxHeight()) host_->InvalidateOverlayRect(RECT{0, oldHeight - 10, BoxWidth(), BoxHeight()});
-    host_->InvalidateColumnAndRight(edit.w0, edit.p0.x, edit.p0.y, edit.repaintRight);
+    if (edit.changedKnown)
+        host_->InvalidateOverlayRect(edit.changed);
+    else
+        host_->InvalidateColumnAndRight(edit.w0, edit.p0.x, edit.p0.y, edit.repaintRight);
     if (recreateCaret && curRun_)
         host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
     else
@@ -995,12 +960,13 @@ void CWordsToR::MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t fir
             if (cell->IsBreak() || ((cell->flags & kCellHighlighted) != 0) == mark) continue;
             SetCellFlags(cell, uint16_t(mark ? cell->flags | kCellHighlighted : cell->flags & ~kCellHighlighted));
             if (!quiet && overlay)
-                overlay->PaintCellSelection(
-                    mark, RECT{cell->x, cell->y, cell->x + cell->lineHeight, cell->y + run->Format().lineWord});
+                overlay->PaintCellSelection(mark, RECT{cell->x - kInkLeft, cell->y, cell->x + cell->lineHeight - kInkLeft,
+                                                       cell->y + run->Format().lineWord});
         }
     }
     if (quiet && overlay && firstSeen)
-        overlay->PaintCellSelection(false, RECT{firstSeen->x, 0, lastSeen->x + lastSeen->lineHeight, BoxHeight()});
+        overlay->PaintCellSelection(
+            false, RECT{firstSeen->x - kInkLeft, 0, lastSeen->x + lastSeen->lineHeight - kInkLeft, BoxHeight()});
 }
 
 void CWordsToR::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell)
@@ -1014,7 +980,7 @@ void CWordsToR::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCe
         for (int32_t c = 0; c <= to; ++c) {
             const WordCell* cell = run->cells[size_t(c)];
             if (cell->IsBreak()) continue;
-            graphics.FillRectangle(&brush, cell->x, cell->y, int32_t(cell->lineHeight), run->Format().lineWord);
+            graphics.FillRectangle(&brush, cell->x - kInkLeft, cell->y, int32_t(cell->lineHeight), run->Format().lineWord);
         }
     }
 }
@@ -1022,6 +988,7 @@ void CWordsToR::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCe
 int CWordsToR::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (!curCell_) return -1;
     int32_t r, c;
     if (LocateCell(POINT{x, y}, r, c) != 0) return -1;

@@ -26,7 +26,8 @@ public:
     static constexpr int32_t kNewBitmapHeight = 600;
     static constexpr int32_t kNewBoxHeight = 200;
     // Characters are drawn at sub-pixel positions, so a character's ink may reach one pixel
-    // left of its slot: the bitmap is cleared and moved in column bands that far to the left.
+    // left of its slot: the bitmap is cleared, moved and highlighted in column bands that far
+    // to the left.
     static constexpr int32_t kInkLeft = 1;
 
     // A new box for typing at a press point (sheet coordinates): the caret stands exactly at the
@@ -149,6 +150,9 @@ public:
         int32_t columnWidth = 0;
         bool bitmapRemade = false;
         int32_t repaintRight = 0;
+        // The overlay area that changed, when it is known to lie within the start column.
+        RECT changed{};
+        bool changedKnown = false;
     };
     // Lays out, clears, moves and renders: 0, or -1 when the bitmap could not be had (the caller
     // then takes its edit back).
@@ -170,24 +174,21 @@ protected:
     };
     std::vector<CellMove> moves_;
     bool trackMoves_ = false;
+    int32_t breakOldY_ = 0;   // where the break that ended the incremental pass stood before
 
     int32_t TextRight() const { return BoxWidth() - kMarginRight; }
     int32_t TextBottom() const { return BoxHeight() - kMarginBottom; }
     bool InTextArea(POINT p) const;
     // Hh: a cell at y fits in its column when y + its advance is at most this.
     int32_t ColumnLimit() const;
-    WordCell* CellAt(int32_t runIndex, int32_t cellIndex) const { return runs_[size_t(runIndex)]->cells[size_t(cellIndex)]; }
     int32_t ColumnWord(int32_t runIndex) const { return runs_[size_t(runIndex)]->Format().spacing; }
     int32_t Advance(int32_t runIndex) const { return runs_[size_t(runIndex)]->Format().lineWord; }
-    bool LastCell(int32_t& runIndex, int32_t& cellIndex) const;
-    bool PrevPosition(int32_t& runIndex, int32_t& cellIndex) const;
-    bool NextPosition(int32_t& runIndex, int32_t& cellIndex) const;
-    bool FirstCellFrom(int32_t& runIndex, int32_t& cellIndex) const;
-    void SetCurrent(int32_t runIndex, int32_t cellIndex);
     void ScrollToCaret();
 
     void PlaceCell(int32_t runIndex, int32_t cellIndex, bool first, int32_t& columnWidth, POINT& pen, bool& grew);
     void ColumnWidthRule(int32_t runIndex, int32_t cellIndex, int32_t& columnWidth);
+    // EqualizeColumnWidth for the column at x, which the cell need not stand in yet.
+    void EqualizeColumn(int32_t cellIndex, int32_t runIndex, int32_t width, int32_t x);
     void CloseColumn(int32_t& columnWidth, POINT& pen, int32_t runIndex, bool& grew);
 
     int ClassifyRun(int32_t runIndex, POINT p) const;
@@ -204,18 +205,11 @@ protected:
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const int32_t* codes, int32_t count,
                                                      bool typedBreaks) const;
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const WString& text) const;
-    void InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells);
-    void InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run);
-    void SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell);
-    bool DropLoneEmptyRun(EditTxn& txn);
-    int CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at);
     int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn);
     int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
     // The first content of a box without text: layout of every run, a blank bitmap, rendering.
     int FillEmptyBox(EditTxn& txn);
 
-    void RemoveRun(EditTxn& txn, int32_t index);
-    bool RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last);
     int BecomeEmpty();
     // The column width of a caret standing after that cell.
     int32_t ColumnWidthAfter(int32_t runIndex, int32_t cellIndex) const;

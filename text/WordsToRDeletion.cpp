@@ -27,27 +27,6 @@ uint16_t WithCaretFlag(const WordCell* cell, uint16_t flag)
 
 // ---- Helpers -------------------------------------------------------------------------------------
 
-void CWordsToR::RemoveRun(EditTxn& txn, int32_t index)
-{
-    txn.RunRemoved(index, runs_[size_t(index)]);
-    runs_.erase(runs_.begin() + index);
-}
-
-bool CWordsToR::RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last)
-{
-    WordsRun* run = runs_[size_t(runIndex)];
-    first = std::max(first, int32_t(0));
-    last = std::min(last, run->CellCount() - 1);
-    if (first == 0 && last == run->CellCount() - 1) {
-        RemoveRun(txn, runIndex);
-        return true;
-    }
-    if (first > last) return false;
-    txn.CellsRemoving(run, first, last - first + 1);
-    run->cells.erase(run->cells.begin() + first, run->cells.begin() + last + 1);
-    return false;
-}
-
 int CWordsToR::BecomeEmpty()
 {
     prevBoxRect_ = boxRect_;
@@ -140,6 +119,7 @@ int CWordsToR::FinishDeletionInside(EditTxn& txn, LocalEdit& edit, bool recreate
 int CWordsToR::Backspace()
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (caretState_ == kCaretNone || caretState_ == kCaretAtStart || !curCell_ || runs_.empty()) return -1;
     try {
         if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return BackspaceAtEnd();
@@ -251,6 +231,7 @@ int CWordsToR::BackspaceBeforeCaretCell()
 int CWordsToR::DeleteForward()
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (caretState_ == kCaretNone || caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || !curCell_ ||
         runs_.empty())
         return -1;
@@ -317,8 +298,9 @@ int CWordsToR::DeleteCellAfterCaret()
     const int32_t r = curRunIndex_, k = curCellIndex_;
     int32_t nr = r, nc = k;
     if (!NextPosition(nr, nc)) return -1;
+    // Layout goes on below the caret's cell, in its column (or at the top of the next one).
     LocalEdit edit;
-    edit.w0 = lineHeight_;
+    edit.w0 = ColumnWidthAt(r, k, false);
     PenAfterCell(r, k, edit.p0, edit.w0);
     EditTxn txn(*this);
     prevBoxRect_ = boxRect_;
@@ -338,6 +320,7 @@ int CWordsToR::DeleteCellAfterCaret()
 int CWordsToR::DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (firstRun > lastRun) return 0;
     const int32_t runCount = int32_t(runs_.size());
     if (firstRun < 0 || lastRun >= runCount || firstCell < 0 || lastCell < 0 ||
@@ -459,6 +442,7 @@ int CWordsToR::ResetToEmpty(WordsFormat format)
 int CWordsToR::ApplyFormatToSelection(WordsFormat format)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (!HasSelection() || !curCell_) return -1;
     MakeVertical(format);
     const bool caretFirst = selCount_ >= 0;
@@ -541,7 +525,7 @@ int CWordsToR::ApplyFormatToSelection(WordsFormat format)
             RemoveCells(txn, r1, c1, INT32_MAX);
         }
         const int32_t n = c1 > 0 ? r1 + 1 : r1;
-        runs_.reserve(runs_.size() + 1);
+        ReserveAhead(runs_, runs_.size() + 1);
         txn.RunWithCellsInserted(n);
         runs_.insert(runs_.begin() + n, fresh.release());
 

@@ -71,68 +71,6 @@ std::vector<std::unique_ptr<WordCell>> CWordsToR::MakeCells(const WordsRun& run,
     return MakeCells(run, codes.data(), int32_t(codes.size()), false);
 }
 
-void CWordsToR::InsertNewCells(EditTxn& txn, WordsRun* run, int32_t index, std::vector<std::unique_ptr<WordCell>>& cells)
-{
-    run->cells.reserve(run->cells.size() + cells.size());
-    txn.CellsInserted(run, index, int32_t(cells.size()));
-    run->cells.insert(run->cells.begin() + index, cells.size(), nullptr);
-    for (size_t i = 0; i < cells.size(); ++i) run->cells[size_t(index) + i] = cells[i].release();
-    cells.clear();
-}
-
-void CWordsToR::InsertNewRun(EditTxn& txn, int32_t index, std::unique_ptr<WordsRun> run)
-{
-    runs_.reserve(runs_.size() + 1);
-    txn.RunInserted(index);
-    runs_.insert(runs_.begin() + index, run.release());
-}
-
-void CWordsToR::SplitRunAt(EditTxn& txn, int32_t runIndex, int32_t fromCell)
-{
-    WordsRun* run = runs_[size_t(runIndex)];
-    auto tail = std::make_unique<WordsRun>();
-    tail->rec = run->rec;
-    tail->rec.cellCount = 0;
-    tail->cells.assign(run->cells.begin() + fromCell, run->cells.end());
-    WordsRun* tailRun = tail.get();
-    InsertNewRun(txn, runIndex + 1, std::move(tail));
-    txn.CellsSplitOff(run, tailRun);
-    run->cells.erase(run->cells.begin() + fromCell, run->cells.end());
-}
-
-bool CWordsToR::DropLoneEmptyRun(EditTxn& txn)
-{
-    for (const WordsRun* run : runs_)
-        if (!run->cells.empty()) return false;
-    if (runs_.empty()) return false;
-    while (!runs_.empty()) {
-        txn.RunRemoved(int32_t(runs_.size()) - 1, runs_.back());
-        runs_.pop_back();
-    }
-    SetCurrent(-1, -1);
-    return true;
-}
-
-int CWordsToR::CopyRunsIn(EditTxn& txn, std::vector<WordsRun*>& runs, int32_t at)
-{
-    int32_t inserted = 0;
-    for (const WordsRun* source : runs) {
-        if (!source || source->cells.empty()) continue;
-        auto copy = std::make_unique<WordsRun>();
-        copy->rec = source->rec;
-        std::vector<std::unique_ptr<WordCell>> cells;
-        cells.reserve(source->cells.size());
-        for (const WordCell* cell : source->cells) cells.push_back(std::make_unique<WordCell>(*cell));
-        copy->cells.reserve(cells.size());
-        for (auto& cell : cells) copy->cells.push_back(cell.release());
-        runs_.reserve(runs_.size() + 1);
-        txn.RunWithCellsInserted(at + inserted);
-        runs_.insert(runs_.begin() + at + inserted, copy.release());
-        ++inserted;
-    }
-    return inserted;
-}
-
 int CWordsToR::FillEmptyBox(EditTxn& txn)
 {
     const RECT before = boxRect_;
@@ -165,6 +103,7 @@ int CWordsToR::FillEmptyBox(EditTxn& txn)
 int CWordsToR::InsertCodes(const int32_t* codes, int32_t count)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     const int32_t n = count & 0xFF;
     if (n == 0 || !codes) return -1;
     switch (caretState_) {
@@ -228,6 +167,7 @@ int CWordsToR::AppendCodes(const int32_t* codes, int32_t count, bool afterFormat
 int CWordsToR::InsertCodesInside(const int32_t* codes, int32_t count)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (!codes || count <= 0 || !curCell_) return -1;
     const bool after = (curCell_->flags & kCellCaretAfter) != 0;
     const bool before = !after && (curCell_->flags & kCellCaretBefore) != 0;
@@ -290,6 +230,7 @@ int CWordsToR::InsertCodesInside(const int32_t* codes, int32_t count)
 int CWordsToR::BeginRunWithFormat(WordsFormat format)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (caretState_ < kCaretInside || caretState_ > kCaretAtEndClick) return 0;
     auto txn = std::make_unique<EditTxn>(*this);
     try {
@@ -406,6 +347,7 @@ int CWordsToR::InsertCodesAfterFormatInside(const int32_t* codes, int32_t count,
 int CWordsToR::InsertString(const WString& text)
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     if (caretState_ < kCaretInside || caretState_ > kCaretAtEndClick || !curRun_) return -1;
     const bool atEnd = caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick;
     const uint16_t flags = curCell_ ? curCell_->flags : 0;
@@ -419,7 +361,10 @@ int CWordsToR::InsertString(const WString& text)
         const int32_t r = curRunIndex_, c = curCellIndex_;
         std::vector<std::unique_ptr<WordCell>> cells = MakeCells(*run, text);
         if (cells.empty()) return -1;
-        if (curCell_ && (flags & kCellCaretAfter)) PenAfterCell(r, c, pen_, lineHeight_);
+        if (curCell_ && (flags & kCellCaretAfter)) {
+            lineHeight_ = ColumnWidthAt(r, c, false);
+            PenAfterCell(r, c, pen_, lineHeight_);
+        }
         const int32_t index = after ? std::max(c + 1, int32_t(0)) : c;
         const int32_t added = int32_t(cells.size());
         WordCell* lastNew = cells.back().get();
@@ -496,6 +441,7 @@ int CWordsToR::SetString(const WString& text)
 int CWordsToR::SplitRunAtCaret()
 {
     SettlePending();
+    RenderIfPending();   // a loaded box is drawn before its first edit
     auto txn = std::make_unique<EditTxn>(*this);
     try {
         prevBoxRect_ = boxRect_;

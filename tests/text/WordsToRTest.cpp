@@ -583,11 +583,15 @@ TEST_F(WordsToRTest, DeletingForward)
         Type(*box, u"abc\rd");
         Click(*box, 12, 40);   // before b
         vhost.columns.clear();
+        vhost.overlayRects.clear();
         ASSERT_EQ(box->DeleteForward(), 0);
         EXPECT_EQ(Layout(*box), "a@10,8 c@10,38 \xC2\xB6@10,68 d@38,8");
         EXPECT_EQ(CaretString(*box), "4 0:0 after (20,8)");
-        ASSERT_FALSE(vhost.columns.empty());
-        EXPECT_EQ(vhost.columns.back(), (std::vector<int32_t>{28, 10, 38, 38}));
+        // Only the column down to where the break stood is repainted (and the pixel left of it).
+        EXPECT_TRUE(vhost.columns.empty());
+        ASSERT_EQ(vhost.overlayRects.size(), 1u);
+        EXPECT_EQ(Str(vhost.overlayRects[0]), "(9,38)-(38,98)");
+        ExpectPixelsAsRenderedAfresh(*box);
     }
     {
         // After a clicked character: the one below it goes, the caret stays.
