@@ -1330,6 +1330,9 @@ void ApplyVisualLook(int lookId)
         palette.setColor(QPalette::Text, Qt::black);
         break;
     }
+    // A look that sets its text colour sets it for every group: disabled text must stay grey, or
+    // a disabled menu item reads as one that works.
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(150, 150, 150));
     if (QStyle* s = QStyleFactory::create(styleName)) QApplication::setStyle(s);
     QApplication::setPalette(palette);
 }
