@@ -97,6 +97,8 @@ protected:
     void OnUpdateLockKey(CmdUI* ui);
     void OnCoordinatePane() {}
     void OnUpdateCoordinatePane(CmdUI* ui) { ui->Enable(true); }
+    // The shape pane holds nothing until drawing is built.
+    void OnUpdateShapeSettingsPane(CmdUI* ui) { ui->Enable(false); }
 
     void InitializeRibbon();
     bool CreateStatusBarPanes();

@@ -200,9 +200,22 @@ void CQuorlenView::OnToolScreenshot()
 }
 
 void CQuorlenView::OnUpdateToolText(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolText ? 1 : 0); }
-void CQuorlenView::OnUpdateToolDraw(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolDrawing ? 1 : 0); }
-void CQuorlenView::OnUpdateToolPicture(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0); }
-void CQuorlenView::OnUpdateToolScreenshot(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolScreenshot ? 1 : 0); }
+// Drawing, pictures and screenshots do nothing yet: their modes cannot be chosen until they do.
+void CQuorlenView::OnUpdateToolDraw(CmdUI* ui)
+{
+    ui->SetCheck(CurrentToolMode == ToolDrawing ? 1 : 0);
+    ui->Enable(false);
+}
+void CQuorlenView::OnUpdateToolPicture(CmdUI* ui)
+{
+    ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0);
+    ui->Enable(false);
+}
+void CQuorlenView::OnUpdateToolScreenshot(CmdUI* ui)
+{
+    ui->SetCheck(CurrentToolMode == ToolScreenshot ? 1 : 0);
+    ui->Enable(false);
+}
 
 // ---- Commands routed to the layers -------------------------------------------------------------
 

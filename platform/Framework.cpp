@@ -42,7 +42,19 @@ WinApp* g_app = nullptr;
 QIcon IconOf(const gdip::Image* image)
 {
     if (!image || image->IsNull()) return QIcon();
-    return QIcon(QPixmap::fromImage(image->Data()->image));
+    QIcon icon(QPixmap::fromImage(image->Data()->image));
+    // The toolkit's own greying leaves dark line icons nearly as dark as enabled ones: a disabled
+    // command shows its icon grey and faint.
+    QImage faded = image->Data()->image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < faded.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(faded.scanLine(y));
+        for (int x = 0; x < faded.width(); ++x) {
+            const int grey = 96 + qGray(row[x]) * 5 / 8;
+            row[x] = qRgba(grey, grey, grey, qAlpha(row[x]) * 2 / 5);
+        }
+    }
+    icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    return icon;
 }
 
 QString MenuText(const WString& text) { return ToQString(text); }
@@ -1330,6 +1342,9 @@ void ApplyVisualLook(int lookId)
         palette.setColor(QPalette::Text, Qt::black);
         break;
     }
+    // A look that sets its text colour sets it for every group: disabled text must stay grey, or
+    // a disabled menu item reads as one that works.
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(150, 150, 150));
     if (QStyle* s = QStyleFactory::create(styleName)) QApplication::setStyle(s);
     QApplication::setPalette(palette);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPalette>
 
 #include <atomic>
 #include <thread>
@@ -205,6 +206,18 @@ TEST(Translations, StandardDialogTextsAreChinese)
     EXPECT_TRUE(LoadSystemTranslations());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("\xE5\x8F\x96\xE6\xB6\x88"));
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+// In every look a disabled command's text is told apart from an enabled one's.
+TEST(Looks, DisabledTextIsDimmedInEveryLook)
+{
+    for (int look = 210; look <= 218; ++look) {
+        ApplyVisualLook(look);
+        const QPalette p = QApplication::palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            EXPECT_NE(p.color(QPalette::Disabled, role), p.color(QPalette::Active, role)) << look << " role " << int(role);
+    }
+    ApplyVisualLook(215);
 }
 
 }   // namespace
