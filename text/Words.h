@@ -17,8 +17,6 @@
 class CWords : public CWordsBase {
 public:
     // Margins of the text area, in box coordinates.
-    static constexpr int32_t kMarginLeft = 10;
-    static constexpr int32_t kMarginTop = 8;
     static constexpr int32_t kMarginRight = 12;
     static constexpr int32_t kMarginBottom = 16;
     // Bitmaps grow in these steps.
@@ -36,7 +34,6 @@ public:
     BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) override;
     int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) override;
     int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) override;
-    int ClearSelection(BoxOverlay* overlay) override;
     int InsertString(const WString& text) override;
     int SetString(const WString& text) override;
     int BeginRunWithFormat(WordsFormat format) override;
@@ -49,8 +46,6 @@ public:
     int SplitRunAtCaret() override;
     int HitZone(int32_t x, int32_t y) override;
     int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) override;
-    int CaretLeft(BoxOverlay* overlay, bool collapse) override;
-    int CaretRight(BoxOverlay* overlay, bool collapse) override;
     int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics) override;
     int InsertCodes(const int32_t* codes, int32_t count) override;
     int InsertCodesInside(const int32_t* codes, int32_t count) override;
@@ -118,10 +113,8 @@ public:
 
     // ---- Selection ----
     void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell,
-                       bool mark, bool quiet);
+                       bool mark, bool quiet) override;
     void PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell);
-    int CollapseSelectionLeft(BoxOverlay* overlay);
-    int CollapseSelectionRight(BoxOverlay* overlay);
 
     int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area);
 
@@ -200,8 +193,7 @@ protected:
     int SnapToLineEdge(int32_t runIndex, int32_t middle, POINT p, bool right, bool setFlags);
     int AnswerCell(int32_t runIndex, int32_t cellIndex, POINT p, bool setFlags);
     int PlaceCaretInEmptyBox();
-    void AfterCaretMove(int32_t oldRun, POINT oldCaret);
-    int MoveLeftFromAfter();
+    void AfterCaretMove(int32_t oldRun, POINT oldCaret) override;
 
     // Cells for codes (line feeds and values outside one UTF-16 unit are skipped); typed breaks
     // take the current line height.

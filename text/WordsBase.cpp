@@ -540,3 +540,139 @@ bool CWordsBase::BitmapSizeAllowed(int32_t width, int32_t height)
 {
     return width > 0 && height > 0 && int64_t(width) * int64_t(height) * 4 <= g_bitmapLimit;
 }
+
+// ---- Caret moves by keys and the selection ------------------------------------------------------------
+
+int CWordsBase::ClearSelection(BoxOverlay* overlay)
+{
+    SettlePending();
+    if (HasSelection()) MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    if (overlay) overlay->FreeSelectionSnapshot();
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    selCount_ = 0;
+    return 0;
+}
+
+int CWordsBase::MoveLeftFromAfter()
+{
+    // The caret stands after the current cell: it goes after the cell before, or before the
+    // very first cell.
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    ClearCaretFlags(curCell_);
+    if (PrevPosition(r, c)) {
+        SetCurrent(r, c);
+        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+        caretState_ = kCaretInside;
+    } else {
+        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
+        caretState_ = kCaretAtStart;
+    }
+    return 0;
+}
+
+int CWordsBase::CaretRight(BoxOverlay* overlay, bool collapse)
+{
+    SettlePending();
+    if (collapse && HasSelection()) return CollapseSelectionRight(overlay);
+    if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || caretState_ == kCaretNone || !curCell_)
+        return -1;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (curCell_->flags & kCellCaretAfter) {
+        if (!NextPosition(r, c)) return -1;
+    } else if (!(curCell_->flags & kCellCaretBefore)) {
+        return 0;
+    }
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    int32_t lr, lc;
+    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWordsBase::CaretLeft(BoxOverlay* overlay, bool collapse)
+{
+    SettlePending();
+    if (collapse && HasSelection()) return CollapseSelectionLeft(overlay);
+    if (caretState_ == kCaretAtStart || caretState_ == kCaretNone || !curCell_) return -1;
+    const bool atEnd = caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick;
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    const uint16_t flags = curCell_->flags;
+    if (!atEnd && (flags & kCellCaretBefore)) {
+        int32_t pr = curRunIndex_, pc = curCellIndex_;
+        if (!PrevPosition(pr, pc)) {
+            // Already before the first cell.
+            caret_ = pen_ = POINT{kMarginLeft, kMarginTop};
+            caretState_ = kCaretAtStart;
+            return 0;
+        }
+        ClearCaretFlags(curCell_);
+        if (PrevPosition(pr, pc)) {
+            SetCurrent(pr, pc);
+            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+            caretState_ = kCaretInside;
+        } else {
+            // One cell before the caret: it goes before that first cell.
+            SetCurrent(pr, pc);
+            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
+            caretState_ = kCaretAtStart;
+        }
+    } else if (!atEnd && !(flags & kCellCaretAfter)) {
+        return 0;
+    } else {
+        MoveLeftFromAfter();
+    }
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWordsBase::CollapseSelectionLeft(BoxOverlay* overlay)
+{
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    selCount_ = 0;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (CountBetween(r, c, selRunIndex_, selCellIndex_) < 0) {
+        r = selRunIndex_;
+        c = selCellIndex_;
+    }
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    // Standing after the selection's first cell, one move left ends just before the selection.
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    if (!curCell_) return -1;
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    MoveLeftFromAfter();
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWordsBase::CollapseSelectionRight(BoxOverlay* overlay)
+{
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    selCount_ = 0;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (CountBetween(r, c, selRunIndex_, selCellIndex_) >= 0) {
+        r = selRunIndex_;
+        c = selCellIndex_;
+    }
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    if (!curCell_) return -1;
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    int32_t lr, lc;
+    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}

@@ -52,6 +52,10 @@ int CompareFormats(const WordsFormat& a, const WordsFormat& b);
 
 class CWordsBase {
 public:
+    // Where the text area of either box kind begins, in box coordinates.
+    static constexpr int32_t kMarginLeft = 10;
+    static constexpr int32_t kMarginTop = 8;
+
     virtual ~CWordsBase();
     CWordsBase(const CWordsBase&) = delete;
     CWordsBase& operator=(const CWordsBase&) = delete;
@@ -62,7 +66,7 @@ public:
     // Point in sheet coordinates when sheetPoint is set, else in box coordinates.
     virtual int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) = 0;
     virtual int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) = 0;
-    virtual int ClearSelection(BoxOverlay* overlay) = 0;
+    virtual int ClearSelection(BoxOverlay* overlay);
     virtual int InsertString(const WString& text) = 0;
     virtual int SetString(const WString& text) = 0;
     virtual int BeginRunWithFormat(WordsFormat format) = 0;
@@ -78,8 +82,8 @@ public:
     virtual int HitZone(int32_t x, int32_t y) = 0;
     virtual int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) = 0;
     virtual MemoryDC& GetMemDC();
-    virtual int CaretLeft(BoxOverlay* overlay, bool collapse) = 0;
-    virtual int CaretRight(BoxOverlay* overlay, bool collapse) = 0;
+    virtual int CaretLeft(BoxOverlay* overlay, bool collapse);
+    virtual int CaretRight(BoxOverlay* overlay, bool collapse);
     // Draws the box anew from its runs onto a surface whose origin is the area's top-left corner.
     virtual int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                gdip::Graphics& graphics) = 0;
@@ -176,6 +180,19 @@ public:
 
 protected:
     CWordsBase(int32_t kind, BoxHost* host);
+
+    // ---- Caret moves by keys and the selection, the same in text order for both kinds; the
+    // geometry is the box's own ----
+    // Sets or clears the highlight of the cells between two positions (both included), painting
+    // each on the overlay, or, when quiet, the band they cover once.
+    virtual void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun,
+                               int32_t lastCell, bool mark, bool quiet) = 0;
+    // The caret point, pen and line height after a key move from that run and point, and the
+    // overlay caret.
+    virtual void AfterCaretMove(int32_t oldRun, POINT oldCaret) = 0;
+    int MoveLeftFromAfter();
+    int CollapseSelectionLeft(BoxOverlay* overlay);
+    int CollapseSelectionRight(BoxOverlay* overlay);
 
     // ---- The run list, the same for both box kinds ----
     // Room for n elements before a change that must not fail halfway; the room grows
