@@ -37,8 +37,6 @@ public:
     int InsertString(const WString& text) override;
     int SetString(const WString& text) override;
     int BeginRunWithFormat(WordsFormat format) override;
-    int Backspace() override;
-    int DeleteForward() override;
     int DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell) override;
     int ResetToEmpty(WordsFormat format) override;
     int InsertRuns(std::vector<WordsRun*>& runs) override;
@@ -47,9 +45,7 @@ public:
     int HitZone(int32_t x, int32_t y) override;
     int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) override;
     int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics) override;
-    int InsertCodes(const int32_t* codes, int32_t count) override;
     int InsertCodesInside(const int32_t* codes, int32_t count) override;
-    int InsertCodesAfterFormat(const int32_t* codes, int32_t count) override;
     int ApplyFormatToSelection(WordsFormat format) override;
     int DrawMoveHandle() override;
     void RenderStale(bool everything) const override;
@@ -224,11 +220,11 @@ protected:
     // Where layout restarts after a deletion: the first cell from (runIndex, cellIndex) on, or
     // none when the text ends before it.
     void SetRestart(LocalEdit& edit, int32_t runIndex, int32_t cellIndex) const;
-    int BackspaceAtEnd();
-    int BackspaceAfterCaretCell();
-    int BackspaceBeforeCaretCell();
-    int DeleteCaretCell();
-    int DeleteCellAfterCaret();
+    int BackspaceAtEnd() override;
+    int BackspaceAfterCaretCell() override;
+    int BackspaceBeforeCaretCell() override;
+    int DeleteCaretCell() override;
+    int DeleteCellAfterCaret() override;
 
     // A new bitmap with rows to spare when it grows from a smaller allocation (null when none
     // can be had).
@@ -242,8 +238,8 @@ protected:
     void RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap);
     std::unique_ptr<gdip::Bitmap> TakeSpareBitmap(int32_t width, int32_t rows);
 
-    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending);
-    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
+    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending) override;
+    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn) override;
 
     // Rows of the bitmap whose pixels are out of date, sorted and apart. Rendering them is
     // filling a cache: it changes no content, so the const paths that hand the bitmap out may.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "common/SkinResources.h"
 #include "common/Utilities.h"
@@ -675,4 +676,74 @@ int CWordsBase::CollapseSelectionRight(BoxOverlay* overlay)
     caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
     AfterCaretMove(oldRun, oldCaret);
     return 0;
+}
+
+// ---- Typing and deleting at the caret ------------------------------------------------------------------
+
+int CWordsBase::InsertCodes(const int32_t* codes, int32_t count)
+{
+    SettlePending();
+    RenderBeforeEdit();
+    const int32_t n = count & 0xFF;
+    if (n == 0 || !codes) return -1;
+    switch (caretState_) {
+    case kCaretEmpty:
+    case kCaretAtEnd:
+    case kCaretAtEndClick:
+        return AppendCodes(codes, n, false, nullptr);
+    case kCaretInside:
+    case kCaretAtStart:
+    case kCaretInsideClick:
+        return InsertCodesInside(codes, n);
+    default:
+        return -1;
+    }
+}
+
+int CWordsBase::InsertCodesAfterFormat(const int32_t* codes, int32_t count)
+{
+    std::unique_ptr<EditTxn> txn = TakePending(kPendingBegunRun);
+    if (!txn || !curRun_ || !curRun_->cells.empty()) {
+        // No run was begun (a box without a caret in the text): the codes go in as typed.
+        if (txn) txn->Rollback();
+        return InsertCodes(codes, count);
+    }
+    txn->Attach();
+    if (!codes || count <= 0) {
+        txn->Rollback();
+        return -1;
+    }
+    if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return AppendCodes(codes, count, true, std::move(txn));
+    return InsertCodesAfterFormatInside(codes, count, std::move(txn));
+}
+
+int CWordsBase::Backspace()
+{
+    SettlePending();
+    RenderBeforeEdit();
+    if (caretState_ == kCaretNone || caretState_ == kCaretAtStart || !curCell_ || runs_.empty()) return -1;
+    try {
+        if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return BackspaceAtEnd();
+        if (curCell_->flags & kCellCaretAfter) return BackspaceAfterCaretCell();
+        if (curCell_->flags & kCellCaretBefore) return BackspaceBeforeCaretCell();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return -1;   // the edit record took everything back
+    }
+}
+
+int CWordsBase::DeleteForward()
+{
+    SettlePending();
+    RenderBeforeEdit();
+    if (caretState_ == kCaretNone || caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || !curCell_ ||
+        runs_.empty())
+        return -1;
+    try {
+        if ((curCell_->flags & kCellCaretBefore) || caretState_ == kCaretAtStart) return DeleteCaretCell();
+        if (curCell_->flags & kCellCaretAfter) return DeleteCellAfterCaret();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return -1;   // the edit record took everything back
+    }
 }

@@ -70,8 +70,8 @@ public:
     virtual int InsertString(const WString& text) = 0;
     virtual int SetString(const WString& text) = 0;
     virtual int BeginRunWithFormat(WordsFormat format) = 0;
-    virtual int Backspace() = 0;
-    virtual int DeleteForward() = 0;
+    virtual int Backspace();
+    virtual int DeleteForward();
     virtual int DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell) = 0;
     virtual int ResetToEmpty(WordsFormat format) = 0;
     // The given runs are copied; the caller keeps and frees them.
@@ -88,9 +88,9 @@ public:
     virtual int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                gdip::Graphics& graphics) = 0;
     // UTF-16 codes (13 is a break); the count is taken as 8 bits.
-    virtual int InsertCodes(const int32_t* codes, int32_t count) = 0;
+    virtual int InsertCodes(const int32_t* codes, int32_t count);
     virtual int InsertCodesInside(const int32_t* codes, int32_t count) = 0;
-    virtual int InsertCodesAfterFormat(const int32_t* codes, int32_t count) = 0;
+    virtual int InsertCodesAfterFormat(const int32_t* codes, int32_t count);
     virtual int ApplyFormatToSelection(WordsFormat format) = 0;
     virtual int DrawMoveHandle() = 0;
     // A box may leave parts of its bitmap that the view does not show out of date after an edit;
@@ -280,6 +280,18 @@ protected:
     // Hands over the pending edit of that kind, or null.
     std::unique_ptr<EditTxn> TakePending(PendingKind kind);
     void KeepPending(std::unique_ptr<EditTxn> txn, PendingKind kind);
+
+    // ---- The steps of typing and deleting at the caret, laid out by the box's own axis ----
+    // Run first by Backspace, DeleteForward and InsertCodes: a box that draws a loaded box in
+    // full before its first edit does it here.
+    virtual void RenderBeforeEdit() {}
+    virtual int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn) = 0;
+    virtual int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn) = 0;
+    virtual int BackspaceAtEnd() = 0;
+    virtual int BackspaceAfterCaretCell() = 0;
+    virtual int BackspaceBeforeCaretCell() = 0;
+    virtual int DeleteCaretCell() = 0;
+    virtual int DeleteCellAfterCaret() = 0;
 
     // Records a cell's geometry before layout changes it (when an edit is being recorded).
     void Touch(WordCell* cell)

@@ -41,8 +41,6 @@ public:
     int InsertString(const WString& text) override;
     int SetString(const WString& text) override;
     int BeginRunWithFormat(WordsFormat format) override;
-    int Backspace() override;
-    int DeleteForward() override;
     int DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell) override;
     int ResetToEmpty(WordsFormat format) override;
     int InsertRuns(std::vector<WordsRun*>& runs) override;
@@ -51,9 +49,7 @@ public:
     int HitZone(int32_t x, int32_t y) override;
     int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) override;
     int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics) override;
-    int InsertCodes(const int32_t* codes, int32_t count) override;
     int InsertCodesInside(const int32_t* codes, int32_t count) override;
-    int InsertCodesAfterFormat(const int32_t* codes, int32_t count) override;
     int ApplyFormatToSelection(WordsFormat format) override;
     int DrawMoveHandle() override;
 
@@ -191,14 +187,15 @@ protected:
     int AnswerCell(int32_t runIndex, int32_t cellIndex, POINT p, bool setFlags);
     int PlaceCaretInEmptyBox();
     void AfterCaretMove(int32_t oldRun, POINT oldCaret) override;
+    void RenderBeforeEdit() override { RenderIfPending(); }
     // The caret point of the current cell from its flag.
     void CaretPointOfCurrent();
 
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const int32_t* codes, int32_t count,
                                                      bool typedBreaks) const;
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const WString& text) const;
-    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn);
-    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
+    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn) override;
+    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn) override;
     // The first content of a box without text: layout of every run, a blank bitmap, rendering.
     int FillEmptyBox(EditTxn& txn);
 
@@ -208,9 +205,9 @@ protected:
     int FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearWidth, bool recreateCaret);
     int FinishDeletionInside(EditTxn& txn, LocalEdit& edit, bool recreateCaret, const POINT* caretAt);
     void SetRestart(LocalEdit& edit, int32_t runIndex, int32_t cellIndex) const;
-    int BackspaceAtEnd();
-    int BackspaceAfterCaretCell();
-    int BackspaceBeforeCaretCell();
-    int DeleteCaretCell();
-    int DeleteCellAfterCaret();
+    int BackspaceAtEnd() override;
+    int BackspaceAfterCaretCell() override;
+    int BackspaceBeforeCaretCell() override;
+    int DeleteCaretCell() override;
+    int DeleteCellAfterCaret() override;
 };
