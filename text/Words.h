@@ -33,7 +33,6 @@ public:
 
     BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) override;
     int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) override;
-    int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) override;
     int InsertString(const WString& text) override;
     int SetString(const WString& text) override;
     int BeginRunWithFormat(WordsFormat format) override;
@@ -103,7 +102,8 @@ public:
     void PointAfterCell(int32_t cellIndex, int32_t runIndex, POINT& point) const;
     int PenAtPosition(int32_t runIndex, int32_t cellIndex, POINT& pen, int32_t& lineHeight) const;
     // The cell under a point (box coordinates), caret flags untouched.
-    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex);
+    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) override;
+    void PrepareSelectionDrag() override;
     // Caret from a point in box coordinates.
     int PlaceCaret(POINT point);
 

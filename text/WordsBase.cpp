@@ -555,6 +555,47 @@ int CWordsBase::ClearSelection(BoxOverlay* overlay)
     return 0;
 }
 
+int CWordsBase::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
+{
+    SettlePending();
+    if (!curCell_) return -1;
+    int32_t r, c;
+    if (LocateCell(POINT{x, y}, r, c) != 0) return -1;
+    PrepareSelectionDrag();
+    const int32_t cr = curRunIndex_, cc = curCellIndex_;
+    const int32_t now = CountBetween(cr, cc, r, c);
+    if (!HasSelection()) {
+        MarkSelection(overlay, cr, cc, r, c, true, false);
+    } else {
+        if (r == selRunIndex_ && c == selCellIndex_) return -1;
+        const int32_t before = selCount_;
+        const int32_t sr = selRunIndex_, sc = selCellIndex_;
+        if (now < 0 && before < 0) {
+            if (now < before) {
+                MarkSelection(overlay, r, c, sr, sc, true, false);
+            } else {
+                MarkSelection(overlay, sr, sc, r, c, false, false);
+                MarkSelection(overlay, r, c, r, c, true, false);
+            }
+        } else if (before >= 0 && now < 0) {
+            MarkSelection(overlay, cr, cc, sr, sc, false, false);
+            MarkSelection(overlay, r, c, cr, cc, true, false);
+        } else if (before < 0 && now >= 0) {
+            MarkSelection(overlay, sr, sc, cr, cc, false, false);
+            MarkSelection(overlay, cr, cc, r, c, true, false);
+        } else if (before < now) {
+            MarkSelection(overlay, sr, sc, r, c, true, false);
+        } else {
+            MarkSelection(overlay, r, c, sr, sc, false, false);
+            MarkSelection(overlay, r, c, r, c, true, false);
+        }
+    }
+    selRunIndex_ = r;
+    selCellIndex_ = c;
+    selCount_ = now;
+    return 0;
+}
+
 int CWordsBase::MoveLeftFromAfter()
 {
     // The caret stands after the current cell: it goes after the cell before, or before the

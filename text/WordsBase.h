@@ -65,7 +65,7 @@ public:
     virtual BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) = 0;
     // Point in sheet coordinates when sheetPoint is set, else in box coordinates.
     virtual int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) = 0;
-    virtual int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) = 0;
+    virtual int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y);
     virtual int ClearSelection(BoxOverlay* overlay);
     virtual int InsertString(const WString& text) = 0;
     virtual int SetString(const WString& text) = 0;
@@ -190,6 +190,11 @@ protected:
     // The caret point, pen and line height after a key move from that run and point, and the
     // overlay caret.
     virtual void AfterCaretMove(int32_t oldRun, POINT oldCaret) = 0;
+    // The cell under a point (box coordinates), caret flags untouched: 0, or -1 for none.
+    virtual int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) = 0;
+    // Run as a drag extends the selection, before any cell is highlighted: the bitmap is made
+    // to hold every cell the drag may reach.
+    virtual void PrepareSelectionDrag() = 0;
     int MoveLeftFromAfter();
     int CollapseSelectionLeft(BoxOverlay* overlay);
     int CollapseSelectionRight(BoxOverlay* overlay);

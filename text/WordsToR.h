@@ -37,7 +37,6 @@ public:
 
     BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) override;
     int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) override;
-    int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) override;
     int InsertString(const WString& text) override;
     int SetString(const WString& text) override;
     int BeginRunWithFormat(WordsFormat format) override;
@@ -112,7 +111,8 @@ public:
     // Where text typed after the caret cell goes, when the cell carries the after flag.
     int PenForInsert(bool& grew);
     // The cell under a point (box coordinates), caret flags untouched.
-    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex);
+    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) override;
+    void PrepareSelectionDrag() override { RenderIfPending(); }
     int PlaceCaret(POINT point);
 
     // ---- Selection ----
