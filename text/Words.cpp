@@ -72,17 +72,6 @@ CWords::CWords(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBase(kBox
 
 CWords::~CWords() = default;
 
-BoxDescriptor& CWords::GetDescriptor(BoxDescriptor& descriptor)
-{
-    descriptor = BoxDescriptor{};
-    descriptor.runCount = int32_t(runs_.size());
-    descriptor.box = boxRect_;
-    descriptor.bitmapWidth = bitmapRect_.right - bitmapRect_.left;
-    descriptor.bitmapHeight = bitmapRect_.bottom - bitmapRect_.top;
-    descriptor.flags = uint8_t(kBoxHorizontal | (fixed_ ? kBoxFixed : 0));
-    return descriptor;
-}
-
 // ---- Positions -----------------------------------------------------------------------------------
 
 bool CWords::InTextArea(POINT p) const
@@ -1089,7 +1078,7 @@ int CWords::HitZone(int32_t x, int32_t y)
 {
     const POINT p{x, y};
     if (RECT{boxRect_.right - 3, boxRect_.top, boxRect_.right + 3, boxRect_.bottom}.Contains(p)) return kZoneRightEdge;
-    if (RECT{boxRect_.left - 20, boxRect_.top, boxRect_.left, boxRect_.top + 20}.Contains(p)) return kZoneMoveHandle;
+    if (MoveHandleRect().Contains(p)) return kZoneMoveHandle;
     if (boxRect_.Contains(p)) return kZoneInside;
     return kZoneNone;
 }
@@ -1132,34 +1121,4 @@ int CWords::DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const REC
     const RECT visible{0, 0, area.right - area.left, area.bottom - area.top};
     return PaintRunCells(graphics, run, 0, run.CellCount() - 1, false, boxRect_.left - area.left,
                          boxRect_.top - area.top, &visible);
-}
-
-int CWords::DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics)
-{
-    if (runs_.empty()) return -1;
-    const RECT area{left, top, right, bottom};
-    for (WordsRun* run : runs_)
-        if (DrawRunToGraphics(*run, graphics, area) == -1) break;
-    return 0;
-}
-
-int CWords::DrawMoveHandle()
-{
-    if (!host_) return 0;
-    const RECT square{boxRect_.left - 20, boxRect_.top, boxRect_.left, boxRect_.top + 20};
-    const gdip::Image* handle = TheSkinResources().BoxFrame();
-    DC* frame = host_->FrameBufferDC();
-    if (handle && frame) {
-        const RECT back = host_->BackBufferRect();
-        gdip::Graphics graphics(frame);
-        graphics.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-        graphics.DrawImage(handle, gdip::Rect(square.left - back.left, square.top - back.top, 20, 20));
-    }
-    RECT logical = square;
-    const POINT origin = host_->SheetOrigin();
-    OffsetRect(logical, -origin.x, -origin.y);
-    host_->LogicalToDeviceRect(logical);
-    InflateRect(logical, 10, 10);
-    host_->InvalidateView(logical, true);
-    return 0;
 }

@@ -31,7 +31,6 @@ public:
     CWords(const BoxDescriptor& descriptor, BoxHost* host);
     ~CWords() override;
 
-    BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) override;
     int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) override;
     int InsertString(const WString& text) override;
     int SetString(const WString& text) override;
@@ -43,10 +42,8 @@ public:
     int SplitRunAtCaret() override;
     int HitZone(int32_t x, int32_t y) override;
     int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) override;
-    int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics) override;
     int InsertCodesInside(const int32_t* codes, int32_t count) override;
     int ApplyFormatToSelection(WordsFormat format) override;
-    int DrawMoveHandle() override;
     void RenderStale(bool everything) const override;
 
     // The run list itself (the text file reader appends loaded runs to it).
@@ -112,7 +109,8 @@ public:
                        bool mark, bool quiet) override;
     void PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell);
 
-    int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area);
+    int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area) override;
+    RECT MoveHandleRect() const override { return RECT{boxRect_.left - 20, boxRect_.top, boxRect_.left, boxRect_.top + 20}; }
 
     // ---- The local edit update that ends every edit ----
     struct LocalEdit {

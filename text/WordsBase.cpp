@@ -788,3 +788,47 @@ int CWordsBase::DeleteForward()
         return -1;   // the edit record took everything back
     }
 }
+
+// ---- The descriptor and drawing onto a surface ----------------------------------------------------------
+
+BoxDescriptor& CWordsBase::GetDescriptor(BoxDescriptor& descriptor)
+{
+    descriptor = BoxDescriptor{};
+    descriptor.runCount = int32_t(runs_.size());
+    descriptor.box = boxRect_;
+    descriptor.bitmapWidth = bitmapRect_.right - bitmapRect_.left;
+    descriptor.bitmapHeight = bitmapRect_.bottom - bitmapRect_.top;
+    const uint8_t axis = kind_ == kBoxKindVertical ? kBoxVertical : kBoxHorizontal;
+    descriptor.flags = uint8_t(axis | (fixed_ ? kBoxFixed : 0));
+    return descriptor;
+}
+
+int CWordsBase::DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics)
+{
+    if (runs_.empty()) return -1;
+    const RECT area{left, top, right, bottom};
+    for (WordsRun* run : runs_)
+        if (DrawRunToGraphics(*run, graphics, area) == -1) break;
+    return 0;
+}
+
+int CWordsBase::DrawMoveHandle()
+{
+    if (!host_) return 0;
+    const RECT square = MoveHandleRect();
+    const gdip::Image* handle = TheSkinResources().BoxFrame();
+    DC* frame = host_->FrameBufferDC();
+    if (handle && frame) {
+        const RECT back = host_->BackBufferRect();
+        gdip::Graphics graphics(frame);
+        graphics.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
+        graphics.DrawImage(handle, gdip::Rect(square.left - back.left, square.top - back.top, 20, 20));
+    }
+    RECT logical = square;
+    const POINT origin = host_->SheetOrigin();
+    OffsetRect(logical, -origin.x, -origin.y);
+    host_->LogicalToDeviceRect(logical);
+    InflateRect(logical, 10, 10);
+    host_->InvalidateView(logical, true);
+    return 0;
+}

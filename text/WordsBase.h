@@ -62,7 +62,7 @@ public:
 
     // ---- The operations every box implements, in table order. Results: 0 done, -1 nothing
     // done; deleting operations return 1 when the box has become empty. ----
-    virtual BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) = 0;
+    virtual BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor);
     // Point in sheet coordinates when sheetPoint is set, else in box coordinates.
     virtual int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) = 0;
     virtual int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y);
@@ -86,13 +86,13 @@ public:
     virtual int CaretRight(BoxOverlay* overlay, bool collapse);
     // Draws the box anew from its runs onto a surface whose origin is the area's top-left corner.
     virtual int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                               gdip::Graphics& graphics) = 0;
+                               gdip::Graphics& graphics);
     // UTF-16 codes (13 is a break); the count is taken as 8 bits.
     virtual int InsertCodes(const int32_t* codes, int32_t count);
     virtual int InsertCodesInside(const int32_t* codes, int32_t count) = 0;
     virtual int InsertCodesAfterFormat(const int32_t* codes, int32_t count);
     virtual int ApplyFormatToSelection(WordsFormat format) = 0;
-    virtual int DrawMoveHandle() = 0;
+    virtual int DrawMoveHandle();
     // A box may leave parts of its bitmap that the view does not show out of date after an edit;
     // this renders them: the parts the view shows, or everything (before the bitmap is copied).
     virtual void RenderStale(bool everything) const { (void)everything; }
@@ -195,6 +195,10 @@ protected:
     // Run as a drag extends the selection, before any cell is highlighted: the bitmap is made
     // to hold every cell the drag may reach.
     virtual void PrepareSelectionDrag() = 0;
+    // Draws one run anew (sheet coordinates, clipped to the area): -1 once the runs lie past it.
+    virtual int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area) = 0;
+    // The move handle's square beside the box, in sheet coordinates.
+    virtual RECT MoveHandleRect() const = 0;
     int MoveLeftFromAfter();
     int CollapseSelectionLeft(BoxOverlay* overlay);
     int CollapseSelectionRight(BoxOverlay* overlay);

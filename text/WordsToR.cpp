@@ -86,17 +86,6 @@ CWordsToR::CWordsToR(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBas
 
 CWordsToR::~CWordsToR() = default;
 
-BoxDescriptor& CWordsToR::GetDescriptor(BoxDescriptor& descriptor)
-{
-    descriptor = BoxDescriptor{};
-    descriptor.runCount = int32_t(runs_.size());
-    descriptor.box = boxRect_;
-    descriptor.bitmapWidth = bitmapRect_.right - bitmapRect_.left;
-    descriptor.bitmapHeight = bitmapRect_.bottom - bitmapRect_.top;
-    descriptor.flags = uint8_t(kBoxVertical | (fixed_ ? kBoxFixed : 0));
-    return descriptor;
-}
-
 // ---- Positions -----------------------------------------------------------------------------------
 
 bool CWordsToR::InTextArea(POINT p) const
@@ -1007,7 +996,7 @@ int CWordsToR::HitZone(int32_t x, int32_t y)
 {
     const POINT p{x, y};
     if (RECT{boxRect_.left, boxRect_.bottom - 3, boxRect_.right, boxRect_.bottom + 3}.Contains(p)) return kZoneBottomEdge;
-    if (RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}.Contains(p)) return kZoneMoveHandle;
+    if (MoveHandleRect().Contains(p)) return kZoneMoveHandle;
     if (boxRect_.Contains(p)) return kZoneInside;
     return kZoneNone;
 }
@@ -1069,35 +1058,5 @@ int CWordsToR::DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const 
         }
     }
     if (from >= 0) PaintRunCells(graphics, run, from, run.CellCount() - 1, false, dx, dy, nullptr);
-    return 0;
-}
-
-int CWordsToR::DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics)
-{
-    if (runs_.empty()) return -1;
-    const RECT area{left, top, right, bottom};
-    for (WordsRun* run : runs_)
-        if (DrawRunToGraphics(*run, graphics, area) == -1) break;
-    return 0;
-}
-
-int CWordsToR::DrawMoveHandle()
-{
-    if (!host_) return 0;
-    const RECT square{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top};
-    const gdip::Image* handle = TheSkinResources().BoxFrame();
-    DC* frame = host_->FrameBufferDC();
-    if (handle && frame) {
-        const RECT back = host_->BackBufferRect();
-        gdip::Graphics graphics(frame);
-        graphics.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-        graphics.DrawImage(handle, gdip::Rect(square.left - back.left, square.top - back.top, 20, 20));
-    }
-    RECT logical = square;
-    const POINT origin = host_->SheetOrigin();
-    OffsetRect(logical, -origin.x, -origin.y);
-    host_->LogicalToDeviceRect(logical);
-    InflateRect(logical, 10, 10);
-    host_->InvalidateView(logical, true);
     return 0;
 }
