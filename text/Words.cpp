@@ -999,52 +999,6 @@ int CWords::LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex)
 
 // ---- Selection -----------------------------------------------------------------------------------------
 
-void CWords::MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun,
-                           int32_t lastCell, bool mark, bool quiet)
-{
-    if (CountBetween(firstRun, firstCell, lastRun, lastCell) < 0) {
-        std::swap(firstRun, lastRun);
-        std::swap(firstCell, lastCell);
-    }
-    firstRun = std::max(firstRun, int32_t(0));
-    lastRun = std::min(lastRun, int32_t(runs_.size()) - 1);
-    const WordCell* firstSeen = nullptr;
-    const WordCell* lastSeen = nullptr;
-    for (int32_t r = firstRun; r <= lastRun; ++r) {
-        WordsRun* run = runs_[size_t(r)];
-        const int32_t from = std::max(r == firstRun ? firstCell : 0, int32_t(0));
-        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
-        for (int32_t c = from; c <= to; ++c) {
-            WordCell* cell = run->cells[size_t(c)];
-            if (!firstSeen) firstSeen = cell;
-            lastSeen = cell;
-            if (cell->IsBreak() || ((cell->flags & kCellHighlighted) != 0) == mark) continue;
-            SetCellFlags(cell, uint16_t(mark ? cell->flags | kCellHighlighted : cell->flags & ~kCellHighlighted));
-            if (!quiet && overlay)
-                overlay->PaintCellSelection(
-                    mark, RECT{cell->x, cell->y, cell->x + cell->width + run->Format().spacing, cell->y + cell->lineHeight});
-        }
-    }
-    if (quiet && overlay && firstSeen)
-        overlay->PaintCellSelection(false, RECT{0, firstSeen->y, BoxWidth(), lastSeen->y + lastSeen->lineHeight});
-}
-
-void CWords::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell)
-{
-    if (!bitmap_) return;
-    gdip::Graphics graphics(bitmap_.get());
-    const gdip::SolidBrush brush(kSelectionColour);
-    for (int32_t r = std::max(firstRun, int32_t(0)); r <= lastRun && r < int32_t(runs_.size()); ++r) {
-        WordsRun* run = runs_[size_t(r)];
-        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
-        for (int32_t c = 0; c <= to; ++c) {
-            const WordCell* cell = run->cells[size_t(c)];
-            if (cell->IsBreak()) continue;
-            graphics.FillRectangle(&brush, cell->x, cell->y, cell->width + run->Format().spacing, cell->lineHeight);
-        }
-    }
-}
-
 void CWords::PrepareSelectionDrag()
 {
     if (!HasSelection() && !stale_.empty()) {

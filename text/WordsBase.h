@@ -115,6 +115,12 @@ public:
     int RenderRunRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell);
     // Signed number of cells from position A to position B.
     int32_t CountBetween(int32_t runA, int32_t cellA, int32_t runB, int32_t cellB) const;
+    // Sets or clears the highlight of the cells between two positions (both included), painting
+    // each on the overlay, or, when quiet, the band they cover once.
+    void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell,
+                       bool mark, bool quiet);
+    // Fills the highlight over the cells from the start of firstRun to (lastRun, lastCell) in the bitmap.
+    void PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell);
     // Deletes the selected cells through DeleteRange; -1 without a selection.
     int DeleteSelection();
     // Writes each run's cell count into its record, before the records are written out.
@@ -183,10 +189,9 @@ protected:
 
     // ---- Caret moves by keys and the selection, the same in text order for both kinds; the
     // geometry is the box's own ----
-    // Sets or clears the highlight of the cells between two positions (both included), painting
-    // each on the overlay, or, when quiet, the band they cover once.
-    virtual void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun,
-                               int32_t lastCell, bool mark, bool quiet) = 0;
+    // The highlight of one cell, and the band a run of highlighted cells covers (box coordinates).
+    virtual RECT CellSelectionRect(const WordsRun& run, const WordCell& cell) const = 0;
+    virtual RECT SelectionBand(const WordCell& first, const WordCell& last) const = 0;
     // The caret point, pen and line height after a key move from that run and point, and the
     // overlay caret.
     virtual void AfterCaretMove(int32_t oldRun, POINT oldCaret) = 0;

@@ -113,9 +113,14 @@ public:
     int PlaceCaret(POINT point);
 
     // ---- Selection ----
-    void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell,
-                       bool mark, bool quiet) override;
-    void PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell);
+    RECT CellSelectionRect(const WordsRun& run, const WordCell& cell) const override
+    {
+        return RECT{cell.x - kInkLeft, cell.y, cell.x + cell.lineHeight - kInkLeft, cell.y + run.Format().lineWord};
+    }
+    RECT SelectionBand(const WordCell& first, const WordCell& last) const override
+    {
+        return RECT{first.x - kInkLeft, 0, last.x + last.lineHeight - kInkLeft, BoxHeight()};
+    }
 
     int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area) override;
     RECT MoveHandleRect() const override { return RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}; }
