@@ -19,47 +19,15 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/TypingBox.h"
 #include "tests/text/ui/LayerFixture.h"
 
 namespace {
 
 using layer_test::LayerHarness;
+using namespace typing_bench;
 
-int32_t CodeAt(int i, bool lines)
-{
-    static const char16_t text[] = u"The quick brown fox 敏捷的棕色狐狸 jumps over the lazy dog 跳过懒狗。";
-    if (lines && i % 60 == 59) return 13;
-    return text[size_t(i) % (sizeof text / sizeof text[0] - 1)];
-}
-
-enum Where { kAtEnd = 0, kAtStartOfLines = 1, kAtStartOfParagraph = 2 };
-
-// A harness with a box of count characters being edited, the caret where the keys go.
-std::unique_ptr<LayerHarness> MakeEditedBox(int count, Where where, bool manualThread)
-{
-    auto h = std::make_unique<LayerHarness>(manualThread);
-    // The program's own measuring and glyph look-up, not the tests' fixed widths.
-    SetTextMeasurer(nullptr);
-    SetGlyphSource(nullptr);
-    const bool lines = where != kAtStartOfParagraph;
-    h->Click(60, 60);
-    h->Char(char16_t(CodeAt(0, lines)));
-    for (int i = 1; i < count; ++i) h->Layer().QueueChar(CodeAt(i, lines));
-    h->Flush();
-    if (where == kAtEnd) {
-        // The view shows the end of the box, where the keys go, as the program's view scrolls to
-        // keep the caret visible.
-        h->view->SheetExtent.top = std::max(0, h->Box()->BoxRect().bottom - 700);
-        h->Layer().PlaceOverlayOverBox();
-    } else {
-        // A press just before the first character, in the overlay.
-        const RECT w = h->Overlay().WindowRect();
-        h->Press(w.left + 11, w.top + 12);
-        h->Release(w.left + 11, w.top + 12);
-    }
-    layer_test::ProcessEvents();
-    return h;
-}
+constexpr int kLineLength = 60;
 
 void KeyToRepaint(benchmark::State& state)
 {
@@ -73,11 +41,11 @@ void KeyToRepaint(benchmark::State& state)
         if (added == refill) {
             state.PauseTiming();
             h.reset();
-            h = MakeEditedBox(count, where, true);
+            h = MakeEditedBox(count, where, true, kLineLength);
             added = 0;
             state.ResumeTiming();
         }
-        h->Char(char16_t(CodeAt(i++, false)));
+        h->Char(char16_t(CodeAt(i++, false, kLineLength)));
         h->Flush();
         layer_test::ProcessEvents();   // the overlay's repaint
         ++added;
@@ -128,14 +96,14 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 void KeyToRepaintWithTypingThread(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    auto h = MakeEditedBox(count, kAtEnd, false);
+    auto h = MakeEditedBox(count, kAtEnd, false, kLineLength);
     FloorTyping floor;
     floor.show();
     layer_test::ProcessEvents(20);
     int i = 0;
     double total = 0, waited = 0, floorTotal = 0;
     for (auto _ : state) {
-        const char16_t c = char16_t(CodeAt(i++, false));
+        const char16_t c = char16_t(CodeAt(i++, false, kLineLength));
         const auto t0 = Clock::now();
         h->Char(c);
         // The typing thread's pause, its message and the insertion...

@@ -17,21 +17,17 @@
 #include <map>
 #include <memory>
 
+#include "bench/TypingBox.h"
 #include "tests/text/ui/LayerFixture.h"
 #include "text/WordsToR.h"
 
 namespace {
 
 using layer_test::LayerHarness;
+using namespace typing_bench;
 
-int32_t CodeAt(int i, bool lines)
-{
-    static const char16_t text[] = u"The quick brown fox 敏捷的棕色狐狸 jumps over the lazy dog 跳过懒狗。";
-    if (lines && i % 25 == 24) return 13;
-    return text[size_t(i) % (sizeof text / sizeof text[0] - 1)];
-}
+constexpr int kLineLength = 25;
 
-enum Where { kAtEnd = 0, kAtStartOfLines = 1, kAtStartOfParagraph = 2 };
 enum Kind { kHorizontal = 0, kVertical = 1 };
 
 WordsFormat FormatOf(Kind kind)
@@ -43,35 +39,6 @@ WordsFormat FormatOf(Kind kind)
         f.spacing = int32_t(double(f.font.lfHeight) * 1.2);
     }
     return f;
-}
-
-std::unique_ptr<LayerHarness> MakeEditedBox(int count, Where where, Kind kind)
-{
-    auto h = std::make_unique<LayerHarness>(true);
-    SetTextMeasurer(nullptr);
-    SetGlyphSource(nullptr);
-    h->Layer().SetFormat(FormatOf(kind));
-    const bool lines = where != kAtStartOfParagraph;
-    h->Click(60, 60);
-    h->Char(char16_t(CodeAt(0, lines)));
-    for (int i = 1; i < count; ++i) h->Layer().QueueChar(CodeAt(i, lines));
-    h->Flush();
-    if (where == kAtEnd) {
-        // The view shows the end of the box, where the keys go.
-        const RECT box = h->Box()->BoxRect();
-        if (kind == kVertical)
-            h->view->SheetExtent.left = std::max(0, box.right - 900);
-        else
-            h->view->SheetExtent.top = std::max(0, box.bottom - 700);
-        h->Layer().PlaceOverlayOverBox();
-    } else {
-        // A press just before the first character, in the overlay.
-        const RECT w = h->Overlay().WindowRect();
-        h->Press(w.left + 11, w.top + 12);
-        h->Release(w.left + 11, w.top + 12);
-    }
-    layer_test::ProcessEvents();
-    return h;
 }
 
 double ThreadSeconds()
@@ -103,13 +70,14 @@ void KeyToRepaint(benchmark::State& state)
         if (added == refill) {
             state.PauseTiming();
             h.reset();
-            h = MakeEditedBox(count, where, kind);
+            const WordsFormat format = FormatOf(kind);
+            h = MakeEditedBox(count, where, true, kLineLength, &format);
             added = 0;
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadSeconds();
-        h->Char(char16_t(CodeAt(i++, false)));
+        h->Char(char16_t(CodeAt(i++, false, kLineLength)));
         h->Flush();
         layer_test::ProcessEvents();   // the overlay's repaint
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -8,33 +8,12 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/OneRecordStore.h"
 #include "glyphs/GlyphPayload.h"
 #include "glyphs/GlyphRecord.h"
 #include "glyphs/WordCache.h"
 #include "platform/BlobCoder.h"
 #include "platform/Graphics.h"
-
-namespace {
-
-class OneRow final : public GlyphStore {
-public:
-    GlyphRecord record;
-    int LoadActive(char16_t, int32_t& wordId, GlyphRecord& out) override
-    {
-        wordId = 7;
-        out = record;
-        return 0;
-    }
-    int LoadVersion(char16_t, int32_t wordId, uint8_t& inUse, GlyphRecord& out) override
-    {
-        if (wordId != 7) return -1;
-        inUse = 1;
-        out = record;
-        return 0;
-    }
-};
-
-}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -49,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     text = text.substr(0, text.find('\0'));
     std::vector<uint8_t> stored;
     if (!DecodeBlobText(text, stored)) return 0;
-    OneRow store;
+    fuzz_support::OneRecordStore store(7);
     if (!UnpackStoredGlyphRecord(stored, store.record)) return 0;
 
     CWordCache cache(&store);

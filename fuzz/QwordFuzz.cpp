@@ -5,31 +5,10 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/OneRecordStore.h"
 #include "glyphs/GlyphImport.h"
 #include "glyphs/GlyphRecord.h"
 #include "glyphs/WordCache.h"
-
-namespace {
-
-// Hands the one imported record to the cache, as the glyph database would after the import.
-class OneRecord final : public GlyphStore {
-public:
-    GlyphRecord record;
-    int LoadActive(char16_t, int32_t& wordId, GlyphRecord& out) override
-    {
-        wordId = 1;
-        out = record;
-        return 0;
-    }
-    int LoadVersion(char16_t, int32_t, uint8_t& inUse, GlyphRecord& out) override
-    {
-        inUse = 1;
-        out = record;
-        return 0;
-    }
-};
-
-}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -48,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Stored as the database stores it and handed out as it hands it out.
     const std::vector<uint8_t> stored = PackStoredGlyphRecord(glyph.header, glyph.body.data(), glyph.body.size());
-    OneRecord store;
+    fuzz_support::OneRecordStore store(1);
     if (!UnpackStoredGlyphRecord(stored, store.record)) return 0;
     const uint8_t* payload = nullptr;
     size_t length = 0;

@@ -72,17 +72,6 @@ CWords::CWords(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBase(kBox
 
 CWords::~CWords() = default;
 
-BoxDescriptor& CWords::GetDescriptor(BoxDescriptor& descriptor)
-{
-    descriptor = BoxDescriptor{};
-    descriptor.runCount = int32_t(runs_.size());
-    descriptor.box = boxRect_;
-    descriptor.bitmapWidth = bitmapRect_.right - bitmapRect_.left;
-    descriptor.bitmapHeight = bitmapRect_.bottom - bitmapRect_.top;
-    descriptor.flags = uint8_t(kBoxHorizontal | (fixed_ ? kBoxFixed : 0));
-    return descriptor;
-}
-
 // ---- Positions -----------------------------------------------------------------------------------
 
 bool CWords::InTextArea(POINT p) const
@@ -1010,58 +999,8 @@ int CWords::LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex)
 
 // ---- Selection -----------------------------------------------------------------------------------------
 
-void CWords::MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun,
-                           int32_t lastCell, bool mark, bool quiet)
+void CWords::PrepareSelectionDrag()
 {
-    if (CountBetween(firstRun, firstCell, lastRun, lastCell) < 0) {
-        std::swap(firstRun, lastRun);
-        std::swap(firstCell, lastCell);
-    }
-    firstRun = std::max(firstRun, int32_t(0));
-    lastRun = std::min(lastRun, int32_t(runs_.size()) - 1);
-    const WordCell* firstSeen = nullptr;
-    const WordCell* lastSeen = nullptr;
-    for (int32_t r = firstRun; r <= lastRun; ++r) {
-        WordsRun* run = runs_[size_t(r)];
-        const int32_t from = std::max(r == firstRun ? firstCell : 0, int32_t(0));
-        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
-        for (int32_t c = from; c <= to; ++c) {
-            WordCell* cell = run->cells[size_t(c)];
-            if (!firstSeen) firstSeen = cell;
-            lastSeen = cell;
-            if (cell->IsBreak() || ((cell->flags & kCellHighlighted) != 0) == mark) continue;
-            SetCellFlags(cell, uint16_t(mark ? cell->flags | kCellHighlighted : cell->flags & ~kCellHighlighted));
-            if (!quiet && overlay)
-                overlay->PaintCellSelection(
-                    mark, RECT{cell->x, cell->y, cell->x + cell->width + run->Format().spacing, cell->y + cell->lineHeight});
-        }
-    }
-    if (quiet && overlay && firstSeen)
-        overlay->PaintCellSelection(false, RECT{0, firstSeen->y, BoxWidth(), lastSeen->y + lastSeen->lineHeight});
-}
-
-void CWords::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell)
-{
-    if (!bitmap_) return;
-    gdip::Graphics graphics(bitmap_.get());
-    const gdip::SolidBrush brush(kSelectionColour);
-    for (int32_t r = std::max(firstRun, int32_t(0)); r <= lastRun && r < int32_t(runs_.size()); ++r) {
-        WordsRun* run = runs_[size_t(r)];
-        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
-        for (int32_t c = 0; c <= to; ++c) {
-            const WordCell* cell = run->cells[size_t(c)];
-            if (cell->IsBreak()) continue;
-            graphics.FillRectangle(&brush, cell->x, cell->y, cell->width + run->Format().spacing, cell->lineHeight);
-        }
-    }
-}
-
-int CWords::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
-{
-    SettlePending();
-    if (!curCell_) return -1;
-    int32_t r, c;
-    if (LocateCell(POINT{x, y}, r, c) != 0) return -1;
     if (!HasSelection() && !stale_.empty()) {
         // The overlay restores unselected cells from a copy of the bitmap taken as the drag
         // began, which must hold every cell the drag may reach: what was left out of date is
@@ -1069,49 +1008,6 @@ int CWords::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
         RenderStale(true);
         if (host_) host_->ReplaceSelectionSnapshot(bitmap_.get(), BoxWidth(), BoxHeight());
     }
-    const int32_t cr = curRunIndex_, cc = curCellIndex_;
-    const int32_t now = CountBetween(cr, cc, r, c);
-    if (!HasSelection()) {
-        MarkSelection(overlay, cr, cc, r, c, true, false);
-    } else {
-        if (r == selRunIndex_ && c == selCellIndex_) return -1;
-        const int32_t before = selCount_;
-        const int32_t sr = selRunIndex_, sc = selCellIndex_;
-        if (now < 0 && before < 0) {
-            if (now < before) {
-                MarkSelection(overlay, r, c, sr, sc, true, false);
-            } else {
-                MarkSelection(overlay, sr, sc, r, c, false, false);
-                MarkSelection(overlay, r, c, r, c, true, false);
-            }
-        } else if (before >= 0 && now < 0) {
-            MarkSelection(overlay, cr, cc, sr, sc, false, false);
-            MarkSelection(overlay, r, c, cr, cc, true, false);
-        } else if (before < 0 && now >= 0) {
-            MarkSelection(overlay, sr, sc, cr, cc, false, false);
-            MarkSelection(overlay, cr, cc, r, c, true, false);
-        } else if (before < now) {
-            MarkSelection(overlay, sr, sc, r, c, true, false);
-        } else {
-            MarkSelection(overlay, r, c, sr, sc, false, false);
-            MarkSelection(overlay, r, c, r, c, true, false);
-        }
-    }
-    selRunIndex_ = r;
-    selCellIndex_ = c;
-    selCount_ = now;
-    return 0;
-}
-
-int CWords::ClearSelection(BoxOverlay* overlay)
-{
-    SettlePending();
-    if (HasSelection()) MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
-    if (overlay) overlay->FreeSelectionSnapshot();
-    selRunIndex_ = -1;
-    selCellIndex_ = -1;
-    selCount_ = 0;
-    return 0;
 }
 
 // ---- Caret moves by keys --------------------------------------------------------------------------------
@@ -1130,137 +1026,13 @@ void CWords::AfterCaretMove(int32_t oldRun, POINT oldCaret)
     ScrollCaretIntoView();
 }
 
-int CWords::MoveLeftFromAfter()
-{
-    // The caret stands after the current cell: it goes after the cell before, or before the
-    // very first cell.
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    ClearCaretFlags(curCell_);
-    if (PrevPosition(r, c)) {
-        SetCurrent(r, c);
-        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-        caretState_ = kCaretInside;
-    } else {
-        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
-        caretState_ = kCaretAtStart;
-    }
-    return 0;
-}
-
-int CWords::CaretRight(BoxOverlay* overlay, bool collapse)
-{
-    SettlePending();
-    if (collapse && HasSelection()) return CollapseSelectionRight(overlay);
-    if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || caretState_ == kCaretNone || !curCell_)
-        return -1;
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    if (curCell_->flags & kCellCaretAfter) {
-        if (!NextPosition(r, c)) return -1;
-    } else if (!(curCell_->flags & kCellCaretBefore)) {
-        return 0;
-    }
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    ClearCaretFlags(curCell_);
-    SetCurrent(r, c);
-    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-    int32_t lr, lc;
-    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
-int CWords::CaretLeft(BoxOverlay* overlay, bool collapse)
-{
-    SettlePending();
-    if (collapse && HasSelection()) return CollapseSelectionLeft(overlay);
-    if (caretState_ == kCaretAtStart || caretState_ == kCaretNone || !curCell_) return -1;
-    const bool atEnd = caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick;
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    const uint16_t flags = curCell_->flags;
-    if (!atEnd && (flags & kCellCaretBefore)) {
-        int32_t r = curRunIndex_, c = curCellIndex_;
-        int32_t pr = r, pc = c;
-        if (!PrevPosition(pr, pc)) {
-            // Already before the first cell.
-            caret_ = pen_ = POINT{kMarginLeft, kMarginTop};
-            caretState_ = kCaretAtStart;
-            return 0;
-        }
-        ClearCaretFlags(curCell_);
-        if (PrevPosition(pr, pc)) {
-            SetCurrent(pr, pc);
-            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-            caretState_ = kCaretInside;
-        } else {
-            // One cell before the caret: it goes before that first cell.
-            SetCurrent(pr, pc);
-            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
-            caretState_ = kCaretAtStart;
-        }
-    } else if (!atEnd && !(flags & kCellCaretAfter)) {
-        return 0;
-    } else {
-        MoveLeftFromAfter();
-    }
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
-int CWords::CollapseSelectionLeft(BoxOverlay* overlay)
-{
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
-    selCount_ = 0;
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    if (CountBetween(r, c, selRunIndex_, selCellIndex_) < 0) {
-        r = selRunIndex_;
-        c = selCellIndex_;
-    }
-    selRunIndex_ = -1;
-    selCellIndex_ = -1;
-    // Standing after the selection's first cell, one move left ends just before the selection.
-    ClearCaretFlags(curCell_);
-    SetCurrent(r, c);
-    if (!curCell_) return -1;
-    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-    MoveLeftFromAfter();
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
-int CWords::CollapseSelectionRight(BoxOverlay* overlay)
-{
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
-    selCount_ = 0;
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    if (CountBetween(r, c, selRunIndex_, selCellIndex_) >= 0) {
-        r = selRunIndex_;
-        c = selCellIndex_;
-    }
-    selRunIndex_ = -1;
-    selCellIndex_ = -1;
-    ClearCaretFlags(curCell_);
-    SetCurrent(r, c);
-    if (!curCell_) return -1;
-    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-    int32_t lr, lc;
-    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
 // ---- Hit zones and the right edge -------------------------------------------------------------------------
 
 int CWords::HitZone(int32_t x, int32_t y)
 {
     const POINT p{x, y};
     if (RECT{boxRect_.right - 3, boxRect_.top, boxRect_.right + 3, boxRect_.bottom}.Contains(p)) return kZoneRightEdge;
-    if (RECT{boxRect_.left - 20, boxRect_.top, boxRect_.left, boxRect_.top + 20}.Contains(p)) return kZoneMoveHandle;
+    if (MoveHandleRect().Contains(p)) return kZoneMoveHandle;
     if (boxRect_.Contains(p)) return kZoneInside;
     return kZoneNone;
 }
@@ -1303,34 +1075,4 @@ int CWords::DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const REC
     const RECT visible{0, 0, area.right - area.left, area.bottom - area.top};
     return PaintRunCells(graphics, run, 0, run.CellCount() - 1, false, boxRect_.left - area.left,
                          boxRect_.top - area.top, &visible);
-}
-
-int CWords::DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics)
-{
-    if (runs_.empty()) return -1;
-    const RECT area{left, top, right, bottom};
-    for (WordsRun* run : runs_)
-        if (DrawRunToGraphics(*run, graphics, area) == -1) break;
-    return 0;
-}
-
-int CWords::DrawMoveHandle()
-{
-    if (!host_) return 0;
-    const RECT square{boxRect_.left - 20, boxRect_.top, boxRect_.left, boxRect_.top + 20};
-    const gdip::Image* handle = TheSkinResources().BoxFrame();
-    DC* frame = host_->FrameBufferDC();
-    if (handle && frame) {
-        const RECT back = host_->BackBufferRect();
-        gdip::Graphics graphics(frame);
-        graphics.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-        graphics.DrawImage(handle, gdip::Rect(square.left - back.left, square.top - back.top, 20, 20));
-    }
-    RECT logical = square;
-    const POINT origin = host_->SheetOrigin();
-    OffsetRect(logical, -origin.x, -origin.y);
-    host_->LogicalToDeviceRect(logical);
-    InflateRect(logical, 10, 10);
-    host_->InvalidateView(logical, true);
-    return 0;
 }

@@ -17,8 +17,6 @@
 class CWords : public CWordsBase {
 public:
     // Margins of the text area, in box coordinates.
-    static constexpr int32_t kMarginLeft = 10;
-    static constexpr int32_t kMarginTop = 8;
     static constexpr int32_t kMarginRight = 12;
     static constexpr int32_t kMarginBottom = 16;
     // Bitmaps grow in these steps.
@@ -33,15 +31,10 @@ public:
     CWords(const BoxDescriptor& descriptor, BoxHost* host);
     ~CWords() override;
 
-    BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) override;
     int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) override;
-    int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) override;
-    int ClearSelection(BoxOverlay* overlay) override;
     int InsertString(const WString& text) override;
     int SetString(const WString& text) override;
     int BeginRunWithFormat(WordsFormat format) override;
-    int Backspace() override;
-    int DeleteForward() override;
     int DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell) override;
     int ResetToEmpty(WordsFormat format) override;
     int InsertRuns(std::vector<WordsRun*>& runs) override;
@@ -49,14 +42,8 @@ public:
     int SplitRunAtCaret() override;
     int HitZone(int32_t x, int32_t y) override;
     int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) override;
-    int CaretLeft(BoxOverlay* overlay, bool collapse) override;
-    int CaretRight(BoxOverlay* overlay, bool collapse) override;
-    int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics) override;
-    int InsertCodes(const int32_t* codes, int32_t count) override;
     int InsertCodesInside(const int32_t* codes, int32_t count) override;
-    int InsertCodesAfterFormat(const int32_t* codes, int32_t count) override;
     int ApplyFormatToSelection(WordsFormat format) override;
-    int DrawMoveHandle() override;
     void RenderStale(bool everything) const override;
 
     // The run list itself (the text file reader appends loaded runs to it).
@@ -112,18 +99,23 @@ public:
     void PointAfterCell(int32_t cellIndex, int32_t runIndex, POINT& point) const;
     int PenAtPosition(int32_t runIndex, int32_t cellIndex, POINT& pen, int32_t& lineHeight) const;
     // The cell under a point (box coordinates), caret flags untouched.
-    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex);
+    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) override;
+    void PrepareSelectionDrag() override;
     // Caret from a point in box coordinates.
     int PlaceCaret(POINT point);
 
     // ---- Selection ----
-    void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell,
-                       bool mark, bool quiet);
-    void PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell);
-    int CollapseSelectionLeft(BoxOverlay* overlay);
-    int CollapseSelectionRight(BoxOverlay* overlay);
+    RECT CellSelectionRect(const WordsRun& run, const WordCell& cell) const override
+    {
+        return RECT{cell.x, cell.y, cell.x + cell.width + run.Format().spacing, cell.y + cell.lineHeight};
+    }
+    RECT SelectionBand(const WordCell& first, const WordCell& last) const override
+    {
+        return RECT{0, first.y, BoxWidth(), last.y + last.lineHeight};
+    }
 
-    int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area);
+    int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area) override;
+    RECT MoveHandleRect() const override { return RECT{boxRect_.left - 20, boxRect_.top, boxRect_.left, boxRect_.top + 20}; }
 
     // ---- The local edit update that ends every edit ----
     struct LocalEdit {
@@ -200,8 +192,7 @@ protected:
     int SnapToLineEdge(int32_t runIndex, int32_t middle, POINT p, bool right, bool setFlags);
     int AnswerCell(int32_t runIndex, int32_t cellIndex, POINT p, bool setFlags);
     int PlaceCaretInEmptyBox();
-    void AfterCaretMove(int32_t oldRun, POINT oldCaret);
-    int MoveLeftFromAfter();
+    void AfterCaretMove(int32_t oldRun, POINT oldCaret) override;
 
     // Cells for codes (line feeds and values outside one UTF-16 unit are skipped); typed breaks
     // take the current line height.
@@ -232,11 +223,11 @@ protected:
     // Where layout restarts after a deletion: the first cell from (runIndex, cellIndex) on, or
     // none when the text ends before it.
     void SetRestart(LocalEdit& edit, int32_t runIndex, int32_t cellIndex) const;
-    int BackspaceAtEnd();
-    int BackspaceAfterCaretCell();
-    int BackspaceBeforeCaretCell();
-    int DeleteCaretCell();
-    int DeleteCellAfterCaret();
+    int BackspaceAtEnd() override;
+    int BackspaceAfterCaretCell() override;
+    int BackspaceBeforeCaretCell() override;
+    int DeleteCaretCell() override;
+    int DeleteCellAfterCaret() override;
 
     // A new bitmap with rows to spare when it grows from a smaller allocation (null when none
     // can be had).
@@ -250,8 +241,8 @@ protected:
     void RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap);
     std::unique_ptr<gdip::Bitmap> TakeSpareBitmap(int32_t width, int32_t rows);
 
-    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending);
-    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
+    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending) override;
+    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn) override;
 
     // Rows of the bitmap whose pixels are out of date, sorted and apart. Rendering them is
     // filling a cache: it changes no content, so the const paths that hand the bitmap out may.

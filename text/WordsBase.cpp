@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "common/SkinResources.h"
 #include "common/Utilities.h"
@@ -539,4 +540,341 @@ void CWordsBase::RenderIfPending() const
 bool CWordsBase::BitmapSizeAllowed(int32_t width, int32_t height)
 {
     return width > 0 && height > 0 && int64_t(width) * int64_t(height) * 4 <= g_bitmapLimit;
+}
+
+// ---- Caret moves by keys and the selection ------------------------------------------------------------
+
+int CWordsBase::ClearSelection(BoxOverlay* overlay)
+{
+    SettlePending();
+    if (HasSelection()) MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    if (overlay) overlay->FreeSelectionSnapshot();
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    selCount_ = 0;
+    return 0;
+}
+
+void CWordsBase::MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun,
+                               int32_t lastCell, bool mark, bool quiet)
+{
+    if (CountBetween(firstRun, firstCell, lastRun, lastCell) < 0) {
+        std::swap(firstRun, lastRun);
+        std::swap(firstCell, lastCell);
+    }
+    firstRun = std::max(firstRun, int32_t(0));
+    lastRun = std::min(lastRun, int32_t(runs_.size()) - 1);
+    const WordCell* firstSeen = nullptr;
+    const WordCell* lastSeen = nullptr;
+    for (int32_t r = firstRun; r <= lastRun; ++r) {
+        WordsRun* run = runs_[size_t(r)];
+        const int32_t from = std::max(r == firstRun ? firstCell : 0, int32_t(0));
+        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
+        for (int32_t c = from; c <= to; ++c) {
+            WordCell* cell = run->cells[size_t(c)];
+            if (!firstSeen) firstSeen = cell;
+            lastSeen = cell;
+            if (cell->IsBreak() || ((cell->flags & kCellHighlighted) != 0) == mark) continue;
+            SetCellFlags(cell, uint16_t(mark ? cell->flags | kCellHighlighted : cell->flags & ~kCellHighlighted));
+            if (!quiet && overlay)
+                overlay->PaintCellSelection(mark, CellSelectionRect(*run, *cell));
+        }
+    }
+    if (quiet && overlay && firstSeen)
+        overlay->PaintCellSelection(false, SelectionBand(*firstSeen, *lastSeen));
+}
+
+void CWordsBase::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell)
+{
+    if (!bitmap_) return;
+    gdip::Graphics graphics(bitmap_.get());
+    const gdip::SolidBrush brush(kSelectionColour);
+    for (int32_t r = std::max(firstRun, int32_t(0)); r <= lastRun && r < int32_t(runs_.size()); ++r) {
+        WordsRun* run = runs_[size_t(r)];
+        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
+        for (int32_t c = 0; c <= to; ++c) {
+            const WordCell* cell = run->cells[size_t(c)];
+            if (cell->IsBreak()) continue;
+            const RECT r = CellSelectionRect(*run, *cell);
+            graphics.FillRectangle(&brush, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+    }
+}
+
+int CWordsBase::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
+{
+    SettlePending();
+    if (!curCell_) return -1;
+    int32_t r, c;
+    if (LocateCell(POINT{x, y}, r, c) != 0) return -1;
+    PrepareSelectionDrag();
+    const int32_t cr = curRunIndex_, cc = curCellIndex_;
+    const int32_t now = CountBetween(cr, cc, r, c);
+    if (!HasSelection()) {
+        MarkSelection(overlay, cr, cc, r, c, true, false);
+    } else {
+        if (r == selRunIndex_ && c == selCellIndex_) return -1;
+        const int32_t before = selCount_;
+        const int32_t sr = selRunIndex_, sc = selCellIndex_;
+        if (now < 0 && before < 0) {
+            if (now < before) {
+                MarkSelection(overlay, r, c, sr, sc, true, false);
+            } else {
+                MarkSelection(overlay, sr, sc, r, c, false, false);
+                MarkSelection(overlay, r, c, r, c, true, false);
+            }
+        } else if (before >= 0 && now < 0) {
+            MarkSelection(overlay, cr, cc, sr, sc, false, false);
+            MarkSelection(overlay, r, c, cr, cc, true, false);
+        } else if (before < 0 && now >= 0) {
+            MarkSelection(overlay, sr, sc, cr, cc, false, false);
+            MarkSelection(overlay, cr, cc, r, c, true, false);
+        } else if (before < now) {
+            MarkSelection(overlay, sr, sc, r, c, true, false);
+        } else {
+            MarkSelection(overlay, r, c, sr, sc, false, false);
+            MarkSelection(overlay, r, c, r, c, true, false);
+        }
+    }
+    selRunIndex_ = r;
+    selCellIndex_ = c;
+    selCount_ = now;
+    return 0;
+}
+
+int CWordsBase::MoveLeftFromAfter()
+{
+    // The caret stands after the current cell: it goes after the cell before, or before the
+    // very first cell.
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    ClearCaretFlags(curCell_);
+    if (PrevPosition(r, c)) {
+        SetCurrent(r, c);
+        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+        caretState_ = kCaretInside;
+    } else {
+        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
+        caretState_ = kCaretAtStart;
+    }
+    return 0;
+}
+
+int CWordsBase::CaretRight(BoxOverlay* overlay, bool collapse)
+{
+    SettlePending();
+    if (collapse && HasSelection()) return CollapseSelectionRight(overlay);
+    if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || caretState_ == kCaretNone || !curCell_)
+        return -1;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (curCell_->flags & kCellCaretAfter) {
+        if (!NextPosition(r, c)) return -1;
+    } else if (!(curCell_->flags & kCellCaretBefore)) {
+        return 0;
+    }
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    int32_t lr, lc;
+    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWordsBase::CaretLeft(BoxOverlay* overlay, bool collapse)
+{
+    SettlePending();
+    if (collapse && HasSelection()) return CollapseSelectionLeft(overlay);
+    if (caretState_ == kCaretAtStart || caretState_ == kCaretNone || !curCell_) return -1;
+    const bool atEnd = caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick;
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    const uint16_t flags = curCell_->flags;
+    if (!atEnd && (flags & kCellCaretBefore)) {
+        int32_t pr = curRunIndex_, pc = curCellIndex_;
+        if (!PrevPosition(pr, pc)) {
+            // Already before the first cell.
+            caret_ = pen_ = POINT{kMarginLeft, kMarginTop};
+            caretState_ = kCaretAtStart;
+            return 0;
+        }
+        ClearCaretFlags(curCell_);
+        if (PrevPosition(pr, pc)) {
+            SetCurrent(pr, pc);
+            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+            caretState_ = kCaretInside;
+        } else {
+            // One cell before the caret: it goes before that first cell.
+            SetCurrent(pr, pc);
+            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
+            caretState_ = kCaretAtStart;
+        }
+    } else if (!atEnd && !(flags & kCellCaretAfter)) {
+        return 0;
+    } else {
+        MoveLeftFromAfter();
+    }
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWordsBase::CollapseSelectionLeft(BoxOverlay* overlay)
+{
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    selCount_ = 0;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (CountBetween(r, c, selRunIndex_, selCellIndex_) < 0) {
+        r = selRunIndex_;
+        c = selCellIndex_;
+    }
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    // Standing after the selection's first cell, one move left ends just before the selection.
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    if (!curCell_) return -1;
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    MoveLeftFromAfter();
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+int CWordsBase::CollapseSelectionRight(BoxOverlay* overlay)
+{
+    const int32_t oldRun = curRunIndex_;
+    const POINT oldCaret = caret_;
+    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
+    selCount_ = 0;
+    int32_t r = curRunIndex_, c = curCellIndex_;
+    if (CountBetween(r, c, selRunIndex_, selCellIndex_) >= 0) {
+        r = selRunIndex_;
+        c = selCellIndex_;
+    }
+    selRunIndex_ = -1;
+    selCellIndex_ = -1;
+    ClearCaretFlags(curCell_);
+    SetCurrent(r, c);
+    if (!curCell_) return -1;
+    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
+    int32_t lr, lc;
+    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
+    AfterCaretMove(oldRun, oldCaret);
+    return 0;
+}
+
+// ---- Typing and deleting at the caret ------------------------------------------------------------------
+
+int CWordsBase::InsertCodes(const int32_t* codes, int32_t count)
+{
+    SettlePending();
+    RenderBeforeEdit();
+    const int32_t n = count & 0xFF;
+    if (n == 0 || !codes) return -1;
+    switch (caretState_) {
+    case kCaretEmpty:
+    case kCaretAtEnd:
+    case kCaretAtEndClick:
+        return AppendCodes(codes, n, false, nullptr);
+    case kCaretInside:
+    case kCaretAtStart:
+    case kCaretInsideClick:
+        return InsertCodesInside(codes, n);
+    default:
+        return -1;
+    }
+}
+
+int CWordsBase::InsertCodesAfterFormat(const int32_t* codes, int32_t count)
+{
+    std::unique_ptr<EditTxn> txn = TakePending(kPendingBegunRun);
+    if (!txn || !curRun_ || !curRun_->cells.empty()) {
+        // No run was begun (a box without a caret in the text): the codes go in as typed.
+        if (txn) txn->Rollback();
+        return InsertCodes(codes, count);
+    }
+    txn->Attach();
+    if (!codes || count <= 0) {
+        txn->Rollback();
+        return -1;
+    }
+    if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return AppendCodes(codes, count, true, std::move(txn));
+    return InsertCodesAfterFormatInside(codes, count, std::move(txn));
+}
+
+int CWordsBase::Backspace()
+{
+    SettlePending();
+    RenderBeforeEdit();
+    if (caretState_ == kCaretNone || caretState_ == kCaretAtStart || !curCell_ || runs_.empty()) return -1;
+    try {
+        if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return BackspaceAtEnd();
+        if (curCell_->flags & kCellCaretAfter) return BackspaceAfterCaretCell();
+        if (curCell_->flags & kCellCaretBefore) return BackspaceBeforeCaretCell();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return -1;   // the edit record took everything back
+    }
+}
+
+int CWordsBase::DeleteForward()
+{
+    SettlePending();
+    RenderBeforeEdit();
+    if (caretState_ == kCaretNone || caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || !curCell_ ||
+        runs_.empty())
+        return -1;
+    try {
+        if ((curCell_->flags & kCellCaretBefore) || caretState_ == kCaretAtStart) return DeleteCaretCell();
+        if (curCell_->flags & kCellCaretAfter) return DeleteCellAfterCaret();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return -1;   // the edit record took everything back
+    }
+}
+
+// ---- The descriptor and drawing onto a surface ----------------------------------------------------------
+
+BoxDescriptor& CWordsBase::GetDescriptor(BoxDescriptor& descriptor)
+{
+    descriptor = BoxDescriptor{};
+    descriptor.runCount = int32_t(runs_.size());
+    descriptor.box = boxRect_;
+    descriptor.bitmapWidth = bitmapRect_.right - bitmapRect_.left;
+    descriptor.bitmapHeight = bitmapRect_.bottom - bitmapRect_.top;
+    const uint8_t axis = kind_ == kBoxKindVertical ? kBoxVertical : kBoxHorizontal;
+    descriptor.flags = uint8_t(axis | (fixed_ ? kBoxFixed : 0));
+    return descriptor;
+}
+
+int CWordsBase::DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics)
+{
+    if (runs_.empty()) return -1;
+    const RECT area{left, top, right, bottom};
+    for (WordsRun* run : runs_)
+        if (DrawRunToGraphics(*run, graphics, area) == -1) break;
+    return 0;
+}
+
+int CWordsBase::DrawMoveHandle()
+{
+    if (!host_) return 0;
+    const RECT square = MoveHandleRect();
+    const gdip::Image* handle = TheSkinResources().BoxFrame();
+    DC* frame = host_->FrameBufferDC();
+    if (handle && frame) {
+        const RECT back = host_->BackBufferRect();
+        gdip::Graphics graphics(frame);
+        graphics.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
+        graphics.DrawImage(handle, gdip::Rect(square.left - back.left, square.top - back.top, 20, 20));
+    }
+    RECT logical = square;
+    const POINT origin = host_->SheetOrigin();
+    OffsetRect(logical, -origin.x, -origin.y);
+    host_->LogicalToDeviceRect(logical);
+    InflateRect(logical, 10, 10);
+    host_->InvalidateView(logical, true);
+    return 0;
 }

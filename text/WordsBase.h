@@ -52,22 +52,26 @@ int CompareFormats(const WordsFormat& a, const WordsFormat& b);
 
 class CWordsBase {
 public:
+    // Where the text area of either box kind begins, in box coordinates.
+    static constexpr int32_t kMarginLeft = 10;
+    static constexpr int32_t kMarginTop = 8;
+
     virtual ~CWordsBase();
     CWordsBase(const CWordsBase&) = delete;
     CWordsBase& operator=(const CWordsBase&) = delete;
 
     // ---- The operations every box implements, in table order. Results: 0 done, -1 nothing
     // done; deleting operations return 1 when the box has become empty. ----
-    virtual BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) = 0;
+    virtual BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor);
     // Point in sheet coordinates when sheetPoint is set, else in box coordinates.
     virtual int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) = 0;
-    virtual int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) = 0;
-    virtual int ClearSelection(BoxOverlay* overlay) = 0;
+    virtual int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y);
+    virtual int ClearSelection(BoxOverlay* overlay);
     virtual int InsertString(const WString& text) = 0;
     virtual int SetString(const WString& text) = 0;
     virtual int BeginRunWithFormat(WordsFormat format) = 0;
-    virtual int Backspace() = 0;
-    virtual int DeleteForward() = 0;
+    virtual int Backspace();
+    virtual int DeleteForward();
     virtual int DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell) = 0;
     virtual int ResetToEmpty(WordsFormat format) = 0;
     // The given runs are copied; the caller keeps and frees them.
@@ -78,17 +82,17 @@ public:
     virtual int HitZone(int32_t x, int32_t y) = 0;
     virtual int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) = 0;
     virtual MemoryDC& GetMemDC();
-    virtual int CaretLeft(BoxOverlay* overlay, bool collapse) = 0;
-    virtual int CaretRight(BoxOverlay* overlay, bool collapse) = 0;
+    virtual int CaretLeft(BoxOverlay* overlay, bool collapse);
+    virtual int CaretRight(BoxOverlay* overlay, bool collapse);
     // Draws the box anew from its runs onto a surface whose origin is the area's top-left corner.
     virtual int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                               gdip::Graphics& graphics) = 0;
+                               gdip::Graphics& graphics);
     // UTF-16 codes (13 is a break); the count is taken as 8 bits.
-    virtual int InsertCodes(const int32_t* codes, int32_t count) = 0;
+    virtual int InsertCodes(const int32_t* codes, int32_t count);
     virtual int InsertCodesInside(const int32_t* codes, int32_t count) = 0;
-    virtual int InsertCodesAfterFormat(const int32_t* codes, int32_t count) = 0;
+    virtual int InsertCodesAfterFormat(const int32_t* codes, int32_t count);
     virtual int ApplyFormatToSelection(WordsFormat format) = 0;
-    virtual int DrawMoveHandle() = 0;
+    virtual int DrawMoveHandle();
     // A box may leave parts of its bitmap that the view does not show out of date after an edit;
     // this renders them: the parts the view shows, or everything (before the bitmap is copied).
     virtual void RenderStale(bool everything) const { (void)everything; }
@@ -111,6 +115,12 @@ public:
     int RenderRunRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell);
     // Signed number of cells from position A to position B.
     int32_t CountBetween(int32_t runA, int32_t cellA, int32_t runB, int32_t cellB) const;
+    // Sets or clears the highlight of the cells between two positions (both included), painting
+    // each on the overlay, or, when quiet, the band they cover once.
+    void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell,
+                       bool mark, bool quiet);
+    // Fills the highlight over the cells from the start of firstRun to (lastRun, lastCell) in the bitmap.
+    void PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell);
     // Deletes the selected cells through DeleteRange; -1 without a selection.
     int DeleteSelection();
     // Writes each run's cell count into its record, before the records are written out.
@@ -176,6 +186,27 @@ public:
 
 protected:
     CWordsBase(int32_t kind, BoxHost* host);
+
+    // ---- Caret moves by keys and the selection, the same in text order for both kinds; the
+    // geometry is the box's own ----
+    // The highlight of one cell, and the band a run of highlighted cells covers (box coordinates).
+    virtual RECT CellSelectionRect(const WordsRun& run, const WordCell& cell) const = 0;
+    virtual RECT SelectionBand(const WordCell& first, const WordCell& last) const = 0;
+    // The caret point, pen and line height after a key move from that run and point, and the
+    // overlay caret.
+    virtual void AfterCaretMove(int32_t oldRun, POINT oldCaret) = 0;
+    // The cell under a point (box coordinates), caret flags untouched: 0, or -1 for none.
+    virtual int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) = 0;
+    // Run as a drag extends the selection, before any cell is highlighted: the bitmap is made
+    // to hold every cell the drag may reach.
+    virtual void PrepareSelectionDrag() = 0;
+    // Draws one run anew (sheet coordinates, clipped to the area): -1 once the runs lie past it.
+    virtual int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area) = 0;
+    // The move handle's square beside the box, in sheet coordinates.
+    virtual RECT MoveHandleRect() const = 0;
+    int MoveLeftFromAfter();
+    int CollapseSelectionLeft(BoxOverlay* overlay);
+    int CollapseSelectionRight(BoxOverlay* overlay);
 
     // ---- The run list, the same for both box kinds ----
     // Room for n elements before a change that must not fail halfway; the room grows
@@ -263,6 +294,18 @@ protected:
     // Hands over the pending edit of that kind, or null.
     std::unique_ptr<EditTxn> TakePending(PendingKind kind);
     void KeepPending(std::unique_ptr<EditTxn> txn, PendingKind kind);
+
+    // ---- The steps of typing and deleting at the caret, laid out by the box's own axis ----
+    // Run first by Backspace, DeleteForward and InsertCodes: a box that draws a loaded box in
+    // full before its first edit does it here.
+    virtual void RenderBeforeEdit() {}
+    virtual int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn) = 0;
+    virtual int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn) = 0;
+    virtual int BackspaceAtEnd() = 0;
+    virtual int BackspaceAfterCaretCell() = 0;
+    virtual int BackspaceBeforeCaretCell() = 0;
+    virtual int DeleteCaretCell() = 0;
+    virtual int DeleteCellAfterCaret() = 0;
 
     // Records a cell's geometry before layout changes it (when an edit is being recorded).
     void Touch(WordCell* cell)

@@ -118,20 +118,6 @@ int CWords::FinishDeletionInside(EditTxn& txn, LocalEdit& edit, bool recreateCar
 
 // ---- Backspace -----------------------------------------------------------------------------------
 
-int CWords::Backspace()
-{
-    SettlePending();
-    if (caretState_ == kCaretNone || caretState_ == kCaretAtStart || !curCell_ || runs_.empty()) return -1;
-    try {
-        if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return BackspaceAtEnd();
-        if (curCell_->flags & kCellCaretAfter) return BackspaceAfterCaretCell();
-        if (curCell_->flags & kCellCaretBefore) return BackspaceBeforeCaretCell();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return -1;   // the edit record took everything back
-    }
-}
-
 int CWords::BackspaceAtEnd()
 {
     int32_t lr, lc;
@@ -226,21 +212,6 @@ int CWords::BackspaceBeforeCaretCell()
 }
 
 // ---- Delete ---------------------------------------------------------------------------------------
-
-int CWords::DeleteForward()
-{
-    SettlePending();
-    if (caretState_ == kCaretNone || caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || !curCell_ ||
-        runs_.empty())
-        return -1;
-    try {
-        if ((curCell_->flags & kCellCaretBefore) || caretState_ == kCaretAtStart) return DeleteCaretCell();
-        if (curCell_->flags & kCellCaretAfter) return DeleteCellAfterCaret();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return -1;   // the edit record took everything back
-    }
-}
 
 int CWords::DeleteCaretCell()
 {

@@ -89,25 +89,6 @@ void CWords::SplitCurrentRunAt(EditTxn& txn, int32_t fromCell)
 
 // ---- Typed codes ---------------------------------------------------------------------------------
 
-int CWords::InsertCodes(const int32_t* codes, int32_t count)
-{
-    SettlePending();
-    const int32_t n = count & 0xFF;
-    if (n == 0 || !codes) return -1;
-    switch (caretState_) {
-    case kCaretEmpty:
-    case kCaretAtEnd:
-    case kCaretAtEndClick:
-        return AppendCodes(codes, n, false, nullptr);
-    case kCaretInside:
-    case kCaretAtStart:
-    case kCaretInsideClick:
-        return InsertCodesInside(codes, n);
-    default:
-        return -1;
-    }
-}
-
 int CWords::AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn)
 {
     if (!txn) txn = std::make_unique<EditTxn>(*this);
@@ -265,23 +246,6 @@ int CWords::BeginRunWithFormat(WordsFormat format)
         txn->Rollback();
         return 0;
     }
-}
-
-int CWords::InsertCodesAfterFormat(const int32_t* codes, int32_t count)
-{
-    std::unique_ptr<EditTxn> txn = TakePending(kPendingBegunRun);
-    if (!txn || !curRun_ || !curRun_->cells.empty()) {
-        // No run was begun (a box without a caret in the text): the codes go in as typed.
-        if (txn) txn->Rollback();
-        return InsertCodes(codes, count);
-    }
-    txn->Attach();
-    if (!codes || count <= 0) {
-        txn->Rollback();
-        return -1;
-    }
-    if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return AppendCodes(codes, count, true, std::move(txn));
-    return InsertCodesAfterFormatInside(codes, count, std::move(txn));
 }
 
 int CWords::InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn)

@@ -86,17 +86,6 @@ CWordsToR::CWordsToR(const BoxDescriptor& descriptor, BoxHost* host) : CWordsBas
 
 CWordsToR::~CWordsToR() = default;
 
-BoxDescriptor& CWordsToR::GetDescriptor(BoxDescriptor& descriptor)
-{
-    descriptor = BoxDescriptor{};
-    descriptor.runCount = int32_t(runs_.size());
-    descriptor.box = boxRect_;
-    descriptor.bitmapWidth = bitmapRect_.right - bitmapRect_.left;
-    descriptor.bitmapHeight = bitmapRect_.bottom - bitmapRect_.top;
-    descriptor.flags = uint8_t(kBoxVertical | (fixed_ ? kBoxFixed : 0));
-    return descriptor;
-}
-
 // ---- Positions -----------------------------------------------------------------------------------
 
 bool CWordsToR::InTextArea(POINT p) const
@@ -938,105 +927,6 @@ int CWordsToR::LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex)
 
 // ---- Selection -----------------------------------------------------------------------------------------
 
-void CWordsToR::MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun,
-                              int32_t lastCell, bool mark, bool quiet)
-{
-    if (CountBetween(firstRun, firstCell, lastRun, lastCell) < 0) {
-        std::swap(firstRun, lastRun);
-        std::swap(firstCell, lastCell);
-    }
-    firstRun = std::max(firstRun, int32_t(0));
-    lastRun = std::min(lastRun, int32_t(runs_.size()) - 1);
-    const WordCell* firstSeen = nullptr;
-    const WordCell* lastSeen = nullptr;
-    for (int32_t r = firstRun; r <= lastRun; ++r) {
-        WordsRun* run = runs_[size_t(r)];
-        const int32_t from = std::max(r == firstRun ? firstCell : 0, int32_t(0));
-        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
-        for (int32_t c = from; c <= to; ++c) {
-            WordCell* cell = run->cells[size_t(c)];
-            if (!firstSeen) firstSeen = cell;
-            lastSeen = cell;
-            if (cell->IsBreak() || ((cell->flags & kCellHighlighted) != 0) == mark) continue;
-            SetCellFlags(cell, uint16_t(mark ? cell->flags | kCellHighlighted : cell->flags & ~kCellHighlighted));
-            if (!quiet && overlay)
-                overlay->PaintCellSelection(mark, RECT{cell->x - kInkLeft, cell->y, cell->x + cell->lineHeight - kInkLeft,
-                                                       cell->y + run->Format().lineWord});
-        }
-    }
-    if (quiet && overlay && firstSeen)
-        overlay->PaintCellSelection(
-            false, RECT{firstSeen->x - kInkLeft, 0, lastSeen->x + lastSeen->lineHeight - kInkLeft, BoxHeight()});
-}
-
-void CWordsToR::PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell)
-{
-    if (!bitmap_) return;
-    gdip::Graphics graphics(bitmap_.get());
-    const gdip::SolidBrush brush(kSelectionColour);
-    for (int32_t r = std::max(firstRun, int32_t(0)); r <= lastRun && r < int32_t(runs_.size()); ++r) {
-        WordsRun* run = runs_[size_t(r)];
-        const int32_t to = std::min(r == lastRun ? lastCell : INT32_MAX, run->CellCount() - 1);
-        for (int32_t c = 0; c <= to; ++c) {
-            const WordCell* cell = run->cells[size_t(c)];
-            if (cell->IsBreak()) continue;
-            graphics.FillRectangle(&brush, cell->x - kInkLeft, cell->y, int32_t(cell->lineHeight), run->Format().lineWord);
-        }
-    }
-}
-
-int CWordsToR::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
-{
-    SettlePending();
-    RenderIfPending();   // a loaded box is drawn before its first edit
-    if (!curCell_) return -1;
-    int32_t r, c;
-    if (LocateCell(POINT{x, y}, r, c) != 0) return -1;
-    const int32_t cr = curRunIndex_, cc = curCellIndex_;
-    const int32_t now = CountBetween(cr, cc, r, c);
-    if (!HasSelection()) {
-        MarkSelection(overlay, cr, cc, r, c, true, false);
-    } else {
-        if (r == selRunIndex_ && c == selCellIndex_) return -1;
-        const int32_t before = selCount_;
-        const int32_t sr = selRunIndex_, sc = selCellIndex_;
-        if (now < 0 && before < 0) {
-            if (now < before) {
-                MarkSelection(overlay, r, c, sr, sc, true, false);
-            } else {
-                MarkSelection(overlay, sr, sc, r, c, false, false);
-                MarkSelection(overlay, r, c, r, c, true, false);
-            }
-        } else if (before >= 0 && now < 0) {
-            MarkSelection(overlay, cr, cc, sr, sc, false, false);
-            MarkSelection(overlay, r, c, cr, cc, true, false);
-        } else if (before < 0 && now >= 0) {
-            MarkSelection(overlay, sr, sc, cr, cc, false, false);
-            MarkSelection(overlay, cr, cc, r, c, true, false);
-        } else if (before < now) {
-            MarkSelection(overlay, sr, sc, r, c, true, false);
-        } else {
-            MarkSelection(overlay, r, c, sr, sc, false, false);
-            MarkSelection(overlay, r, c, r, c, true, false);
-        }
-    }
-    selRunIndex_ = r;
-    selCellIndex_ = c;
-    selCount_ = now;
-    return 0;
-}
-
-int CWordsToR::ClearSelection(BoxOverlay* overlay)
-{
-    SettlePending();
-    if (HasSelection()) MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
-    if (overlay) overlay->FreeSelectionSnapshot();
-    selRunIndex_ = -1;
-    selCellIndex_ = -1;
-    selCount_ = 0;
-    return 0;
-}
-
 // ---- Caret moves by keys --------------------------------------------------------------------------------
 
 void CWordsToR::AfterCaretMove(int32_t oldRun, POINT oldCaret)
@@ -1053,136 +943,13 @@ void CWordsToR::AfterCaretMove(int32_t oldRun, POINT oldCaret)
     ScrollToCaret();
 }
 
-int CWordsToR::MoveLeftFromAfter()
-{
-    // The caret stands after the current cell: it goes after the cell before, or before the
-    // very first cell.
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    ClearCaretFlags(curCell_);
-    if (PrevPosition(r, c)) {
-        SetCurrent(r, c);
-        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-        caretState_ = kCaretInside;
-    } else {
-        SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
-        caretState_ = kCaretAtStart;
-    }
-    return 0;
-}
-
-int CWordsToR::CaretRight(BoxOverlay* overlay, bool collapse)
-{
-    SettlePending();
-    if (collapse && HasSelection()) return CollapseSelectionRight(overlay);
-    if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || caretState_ == kCaretNone || !curCell_)
-        return -1;
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    if (curCell_->flags & kCellCaretAfter) {
-        if (!NextPosition(r, c)) return -1;
-    } else if (!(curCell_->flags & kCellCaretBefore)) {
-        return 0;
-    }
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    ClearCaretFlags(curCell_);
-    SetCurrent(r, c);
-    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-    int32_t lr, lc;
-    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
-int CWordsToR::CaretLeft(BoxOverlay* overlay, bool collapse)
-{
-    SettlePending();
-    if (collapse && HasSelection()) return CollapseSelectionLeft(overlay);
-    if (caretState_ == kCaretAtStart || caretState_ == kCaretNone || !curCell_) return -1;
-    const bool atEnd = caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick;
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    const uint16_t flags = curCell_->flags;
-    if (!atEnd && (flags & kCellCaretBefore)) {
-        int32_t pr = curRunIndex_, pc = curCellIndex_;
-        if (!PrevPosition(pr, pc)) {
-            // Already before the first cell.
-            caret_ = pen_ = POINT{kMarginLeft, kMarginTop};
-            caretState_ = kCaretAtStart;
-            return 0;
-        }
-        ClearCaretFlags(curCell_);
-        if (PrevPosition(pr, pc)) {
-            SetCurrent(pr, pc);
-            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-            caretState_ = kCaretInside;
-        } else {
-            // One cell before the caret: it goes before that first cell.
-            SetCurrent(pr, pc);
-            SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretBefore));
-            caretState_ = kCaretAtStart;
-        }
-    } else if (!atEnd && !(flags & kCellCaretAfter)) {
-        return 0;
-    } else {
-        MoveLeftFromAfter();
-    }
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
-int CWordsToR::CollapseSelectionLeft(BoxOverlay* overlay)
-{
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
-    selCount_ = 0;
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    if (CountBetween(r, c, selRunIndex_, selCellIndex_) < 0) {
-        r = selRunIndex_;
-        c = selCellIndex_;
-    }
-    selRunIndex_ = -1;
-    selCellIndex_ = -1;
-    // Standing after the selection's first cell, one move left ends just before the selection.
-    ClearCaretFlags(curCell_);
-    SetCurrent(r, c);
-    if (!curCell_) return -1;
-    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-    MoveLeftFromAfter();
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
-int CWordsToR::CollapseSelectionRight(BoxOverlay* overlay)
-{
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
-    selCount_ = 0;
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    if (CountBetween(r, c, selRunIndex_, selCellIndex_) >= 0) {
-        r = selRunIndex_;
-        c = selCellIndex_;
-    }
-    selRunIndex_ = -1;
-    selCellIndex_ = -1;
-    ClearCaretFlags(curCell_);
-    SetCurrent(r, c);
-    if (!curCell_) return -1;
-    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-    int32_t lr, lc;
-    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
 // ---- Hit zones and the bottom edge -------------------------------------------------------------------------
 
 int CWordsToR::HitZone(int32_t x, int32_t y)
 {
     const POINT p{x, y};
     if (RECT{boxRect_.left, boxRect_.bottom - 3, boxRect_.right, boxRect_.bottom + 3}.Contains(p)) return kZoneBottomEdge;
-    if (RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}.Contains(p)) return kZoneMoveHandle;
+    if (MoveHandleRect().Contains(p)) return kZoneMoveHandle;
     if (boxRect_.Contains(p)) return kZoneInside;
     return kZoneNone;
 }
@@ -1244,35 +1011,5 @@ int CWordsToR::DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const 
         }
     }
     if (from >= 0) PaintRunCells(graphics, run, from, run.CellCount() - 1, false, dx, dy, nullptr);
-    return 0;
-}
-
-int CWordsToR::DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics)
-{
-    if (runs_.empty()) return -1;
-    const RECT area{left, top, right, bottom};
-    for (WordsRun* run : runs_)
-        if (DrawRunToGraphics(*run, graphics, area) == -1) break;
-    return 0;
-}
-
-int CWordsToR::DrawMoveHandle()
-{
-    if (!host_) return 0;
-    const RECT square{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top};
-    const gdip::Image* handle = TheSkinResources().BoxFrame();
-    DC* frame = host_->FrameBufferDC();
-    if (handle && frame) {
-        const RECT back = host_->BackBufferRect();
-        gdip::Graphics graphics(frame);
-        graphics.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-        graphics.DrawImage(handle, gdip::Rect(square.left - back.left, square.top - back.top, 20, 20));
-    }
-    RECT logical = square;
-    const POINT origin = host_->SheetOrigin();
-    OffsetRect(logical, -origin.x, -origin.y);
-    host_->LogicalToDeviceRect(logical);
-    InflateRect(logical, 10, 10);
-    host_->InvalidateView(logical, true);
     return 0;
 }

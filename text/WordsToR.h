@@ -17,8 +17,6 @@
 
 class CWordsToR : public CWordsBase {
 public:
-    static constexpr int32_t kMarginLeft = 10;
-    static constexpr int32_t kMarginTop = 8;
     static constexpr int32_t kMarginRight = 12;
     static constexpr int32_t kMarginBottom = 16;
     static constexpr int32_t kWidthStep = 200;
@@ -37,15 +35,10 @@ public:
     CWordsToR(const BoxDescriptor& descriptor, BoxHost* host);
     ~CWordsToR() override;
 
-    BoxDescriptor& GetDescriptor(BoxDescriptor& descriptor) override;
     int PlaceCaretAt(int32_t x, int32_t y, bool sheetPoint) override;
-    int ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y) override;
-    int ClearSelection(BoxOverlay* overlay) override;
     int InsertString(const WString& text) override;
     int SetString(const WString& text) override;
     int BeginRunWithFormat(WordsFormat format) override;
-    int Backspace() override;
-    int DeleteForward() override;
     int DeleteRange(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell) override;
     int ResetToEmpty(WordsFormat format) override;
     int InsertRuns(std::vector<WordsRun*>& runs) override;
@@ -53,14 +46,8 @@ public:
     int SplitRunAtCaret() override;
     int HitZone(int32_t x, int32_t y) override;
     int DragEdge(int zone, int32_t x, int32_t y, BoxHost* view) override;
-    int CaretLeft(BoxOverlay* overlay, bool collapse) override;
-    int CaretRight(BoxOverlay* overlay, bool collapse) override;
-    int DrawToGraphics(int32_t left, int32_t top, int32_t right, int32_t bottom, gdip::Graphics& graphics) override;
-    int InsertCodes(const int32_t* codes, int32_t count) override;
     int InsertCodesInside(const int32_t* codes, int32_t count) override;
-    int InsertCodesAfterFormat(const int32_t* codes, int32_t count) override;
     int ApplyFormatToSelection(WordsFormat format) override;
-    int DrawMoveHandle() override;
 
     // The run list itself (the text file reader appends loaded runs to it).
     std::vector<WordsRun*>& GetRuns() { return runs_; }
@@ -121,17 +108,22 @@ public:
     // Where text typed after the caret cell goes, when the cell carries the after flag.
     int PenForInsert(bool& grew);
     // The cell under a point (box coordinates), caret flags untouched.
-    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex);
+    int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) override;
+    void PrepareSelectionDrag() override { RenderIfPending(); }
     int PlaceCaret(POINT point);
 
     // ---- Selection ----
-    void MarkSelection(BoxOverlay* overlay, int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell,
-                       bool mark, bool quiet);
-    void PaintSelection(int32_t firstRun, int32_t lastRun, int32_t lastCell);
-    int CollapseSelectionLeft(BoxOverlay* overlay);
-    int CollapseSelectionRight(BoxOverlay* overlay);
+    RECT CellSelectionRect(const WordsRun& run, const WordCell& cell) const override
+    {
+        return RECT{cell.x - kInkLeft, cell.y, cell.x + cell.lineHeight - kInkLeft, cell.y + run.Format().lineWord};
+    }
+    RECT SelectionBand(const WordCell& first, const WordCell& last) const override
+    {
+        return RECT{first.x - kInkLeft, 0, last.x + last.lineHeight - kInkLeft, BoxHeight()};
+    }
 
-    int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area);
+    int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area) override;
+    RECT MoveHandleRect() const override { return RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}; }
 
     // ---- The edit update that ends every edit ----
     struct LocalEdit {
@@ -197,16 +189,16 @@ protected:
     int ScanColumn(int32_t runIndex, int32_t middle, POINT p, bool down, bool setFlags);
     int AnswerCell(int32_t runIndex, int32_t cellIndex, POINT p, bool setFlags);
     int PlaceCaretInEmptyBox();
-    void AfterCaretMove(int32_t oldRun, POINT oldCaret);
-    int MoveLeftFromAfter();
+    void AfterCaretMove(int32_t oldRun, POINT oldCaret) override;
+    void RenderBeforeEdit() override { RenderIfPending(); }
     // The caret point of the current cell from its flag.
     void CaretPointOfCurrent();
 
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const int32_t* codes, int32_t count,
                                                      bool typedBreaks) const;
     std::vector<std::unique_ptr<WordCell>> MakeCells(const WordsRun& run, const WString& text) const;
-    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn);
-    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn);
+    int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> txn) override;
+    int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn) override;
     // The first content of a box without text: layout of every run, a blank bitmap, rendering.
     int FillEmptyBox(EditTxn& txn);
 
@@ -216,9 +208,9 @@ protected:
     int FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearWidth, bool recreateCaret);
     int FinishDeletionInside(EditTxn& txn, LocalEdit& edit, bool recreateCaret, const POINT* caretAt);
     void SetRestart(LocalEdit& edit, int32_t runIndex, int32_t cellIndex) const;
-    int BackspaceAtEnd();
-    int BackspaceAfterCaretCell();
-    int BackspaceBeforeCaretCell();
-    int DeleteCaretCell();
-    int DeleteCellAfterCaret();
+    int BackspaceAtEnd() override;
+    int BackspaceAfterCaretCell() override;
+    int BackspaceBeforeCaretCell() override;
+    int DeleteCaretCell() override;
+    int DeleteCellAfterCaret() override;
 };

@@ -116,21 +116,6 @@ int CWordsToR::FinishDeletionInside(EditTxn& txn, LocalEdit& edit, bool recreate
 
 // ---- Backspace -----------------------------------------------------------------------------------
 
-int CWordsToR::Backspace()
-{
-    SettlePending();
-    RenderIfPending();   // a loaded box is drawn before its first edit
-    if (caretState_ == kCaretNone || caretState_ == kCaretAtStart || !curCell_ || runs_.empty()) return -1;
-    try {
-        if (caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick) return BackspaceAtEnd();
-        if (curCell_->flags & kCellCaretAfter) return BackspaceAfterCaretCell();
-        if (curCell_->flags & kCellCaretBefore) return BackspaceBeforeCaretCell();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return -1;   // the edit record took everything back
-    }
-}
-
 int CWordsToR::BackspaceAtEnd()
 {
     int32_t lr, lc;
@@ -227,22 +212,6 @@ int CWordsToR::BackspaceBeforeCaretCell()
 }
 
 // ---- Delete ---------------------------------------------------------------------------------------
-
-int CWordsToR::DeleteForward()
-{
-    SettlePending();
-    RenderIfPending();   // a loaded box is drawn before its first edit
-    if (caretState_ == kCaretNone || caretState_ == kCaretAtEnd || caretState_ == kCaretAtEndClick || !curCell_ ||
-        runs_.empty())
-        return -1;
-    try {
-        if ((curCell_->flags & kCellCaretBefore) || caretState_ == kCaretAtStart) return DeleteCaretCell();
-        if (curCell_->flags & kCellCaretAfter) return DeleteCellAfterCaret();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        return -1;   // the edit record took everything back
-    }
-}
 
 int CWordsToR::DeleteCaretCell()
 {
