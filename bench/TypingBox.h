@@ -2,6 +2,10 @@
 // the real fonts, the view and the caret where the measured keys go.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -52,6 +56,17 @@ inline std::unique_ptr<layer_test::LayerHarness> MakeEditedBox(int count, Where 
     }
     layer_test::ProcessEvents();
     return h;
+}
+
+// The benchmarks' program: a widget application on the offscreen platform.
+inline int RunBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }   // namespace typing_bench

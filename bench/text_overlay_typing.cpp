@@ -140,12 +140,4 @@ BENCHMARK(KeyToRepaintWithTypingThread)->Arg(1000)->Arg(10000)->Unit(benchmark::
 
 }   // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return typing_bench::RunBenchmarks(argc, argv); }

@@ -114,12 +114,4 @@ BENCHMARK(KeyToRepaint)->Apply(Pairs)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return typing_bench::RunBenchmarks(argc, argv); }

@@ -719,37 +719,15 @@ int CWordsBase::CaretLeft(BoxOverlay* overlay, bool collapse)
     return 0;
 }
 
-int CWordsBase::CollapseSelectionLeft(BoxOverlay* overlay)
+int CWordsBase::CollapseSelection(BoxOverlay* overlay, bool left)
 {
     const int32_t oldRun = curRunIndex_;
     const POINT oldCaret = caret_;
     MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
     selCount_ = 0;
     int32_t r = curRunIndex_, c = curCellIndex_;
-    if (CountBetween(r, c, selRunIndex_, selCellIndex_) < 0) {
-        r = selRunIndex_;
-        c = selCellIndex_;
-    }
-    selRunIndex_ = -1;
-    selCellIndex_ = -1;
-    // Standing after the selection's first cell, one move left ends just before the selection.
-    ClearCaretFlags(curCell_);
-    SetCurrent(r, c);
-    if (!curCell_) return -1;
-    SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-    MoveLeftFromAfter();
-    AfterCaretMove(oldRun, oldCaret);
-    return 0;
-}
-
-int CWordsBase::CollapseSelectionRight(BoxOverlay* overlay)
-{
-    const int32_t oldRun = curRunIndex_;
-    const POINT oldCaret = caret_;
-    MarkSelection(overlay, curRunIndex_, curCellIndex_, selRunIndex_, selCellIndex_, false, true);
-    selCount_ = 0;
-    int32_t r = curRunIndex_, c = curCellIndex_;
-    if (CountBetween(r, c, selRunIndex_, selCellIndex_) >= 0) {
+    const int32_t toSelection = CountBetween(r, c, selRunIndex_, selCellIndex_);
+    if (left ? toSelection < 0 : toSelection >= 0) {
         r = selRunIndex_;
         c = selCellIndex_;
     }
@@ -759,8 +737,13 @@ int CWordsBase::CollapseSelectionRight(BoxOverlay* overlay)
     SetCurrent(r, c);
     if (!curCell_) return -1;
     SetCellFlags(curCell_, uint16_t(curCell_->flags | kCellCaretAfter));
-    int32_t lr, lc;
-    caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
+    if (left) {
+        // Standing after the selection's first cell, one move left ends just before the selection.
+        MoveLeftFromAfter();
+    } else {
+        int32_t lr, lc;
+        caretState_ = LastCell(lr, lc) && lr == r && lc == c ? kCaretAtEnd : kCaretInside;
+    }
     AfterCaretMove(oldRun, oldCaret);
     return 0;
 }

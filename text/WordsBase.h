@@ -205,8 +205,10 @@ protected:
     // The move handle's square beside the box, in sheet coordinates.
     virtual RECT MoveHandleRect() const = 0;
     int MoveLeftFromAfter();
-    int CollapseSelectionLeft(BoxOverlay* overlay);
-    int CollapseSelectionRight(BoxOverlay* overlay);
+    // Ends a selection with the caret at its start (left) or its end.
+    int CollapseSelection(BoxOverlay* overlay, bool left);
+    int CollapseSelectionLeft(BoxOverlay* overlay) { return CollapseSelection(overlay, true); }
+    int CollapseSelectionRight(BoxOverlay* overlay) { return CollapseSelection(overlay, false); }
 
     // ---- The run list, the same for both box kinds ----
     // Room for n elements before a change that must not fail halfway; the room grows
