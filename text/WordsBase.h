@@ -3,6 +3,8 @@
 // into once, and drawing that bitmap onto the sheet.
 #pragma once
 
+#include <climits>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -49,6 +51,11 @@ constexpr ARGB kBlankPixel = 0x00000000;
 
 // 0 when two formats agree in everything but lfHeight and the reserved fields, else -1.
 int CompareFormats(const WordsFormat& a, const WordsFormat& b);
+
+// A value stored in a 16-bit cell field, clamped so a negative or huge one cannot wrap.
+inline uint16_t ToU16(int32_t v) { return uint16_t(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
+// Sheet arithmetic in 64 bits brought back into the 32-bit range.
+inline int32_t Saturate(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
 class CWordsBase {
 public:
@@ -335,6 +342,13 @@ protected:
     // Takes cells first..last (clamped) out of a run, and the run too when that leaves it without
     // cells: true then.
     bool RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int32_t last);
+    // Cells r1:c1..r2:c2 replaced by one new run in the given format: copies of the cells (code,
+    // flags and position) measured in the new font and drawn with hand-made glyphs exactly when
+    // the format asks for them; the originals go with the edit. The caret and the other end of the
+    // selection stand on the new run's ends, the caret first when caretFirst. Gives the new
+    // run's index. Throws std::bad_alloc, leaving the edit for txn to take back.
+    int32_t ReplaceWithReformattedRun(EditTxn& txn, const WordsFormat& format, int32_t r1, int32_t c1, int32_t r2,
+                                      int32_t c2, bool caretFirst);
 
     // A new blank (fully transparent, premultiplied) bitmap, or null when it cannot be had or
     // would be too large.

@@ -1,7 +1,11 @@
 // Walking and changing a box's run list: what both box kinds do the same way.
 #include <algorithm>
 #include <climits>
+#include <memory>
 
+#include "text/GlyphSource.h"
+#include "text/RunHelpers.h"
+#include "text/TextMeasurer.h"
 #include "text/WordsBase.h"
 
 bool CWordsBase::LastCell(int32_t& runIndex, int32_t& cellIndex) const
@@ -146,4 +150,70 @@ bool CWordsBase::RemoveCells(EditTxn& txn, int32_t runIndex, int32_t first, int3
     txn.CellsRemoving(run, first, last - first + 1);
     run->cells.erase(run->cells.begin() + first, run->cells.begin() + last + 1);
     return false;
+}
+
+int32_t CWordsBase::ReplaceWithReformattedRun(EditTxn& txn, const WordsFormat& format, int32_t r1, int32_t c1,
+                                              int32_t r2, int32_t c2, bool caretFirst)
+{
+    auto fresh = std::make_unique<WordsRun>();
+    // Until the run joins the list it owns its cells here.
+    struct RunGuard {
+        std::unique_ptr<WordsRun>& run;
+        ~RunGuard()
+        {
+            if (!run) return;
+            WordsRun* r = run.release();
+            DeleteRunCells(r, 0, r->CellCount() - 1);
+        }
+    } guard{fresh};
+    fresh->rec.startX = Saturate(int64_t(boxRect_.left) + CellAt(r1, c1)->x);
+    fresh->rec.startY = Saturate(int64_t(boxRect_.top) + CellAt(r1, c1)->y);
+    fresh->rec.format = format;
+    size_t total = 0;
+    for (int32_t r = r1; r <= r2; ++r)
+        total += size_t((r == r2 ? c2 : runs_[size_t(r)]->CellCount() - 1) - (r == r1 ? c1 : 0) + 1);
+    fresh->cells.reserve(total);
+    TextMeasurer& measurer = CurrentTextMeasurer();
+    GlyphSource& glyphs = CurrentGlyphSource();
+    for (int32_t r = r1; r <= r2; ++r) {
+        const WordsRun* run = runs_[size_t(r)];
+        const int32_t from = r == r1 ? c1 : 0, to = r == r2 ? c2 : run->CellCount() - 1;
+        for (int32_t c = from; c <= to; ++c) {
+            auto cell = std::make_unique<WordCell>(*run->cells[size_t(c)]);
+            if (!cell->IsBreak()) {
+                const SIZE extent = measurer.MeasureChar(format.font, char16_t(cell->code));
+                cell->width = ToU16(extent.cx);
+                cell->height = ToU16(extent.cy);
+                int32_t wordId = -1;
+                if (glyphs.FindGlyph(wordId, uint32_t(cell->code), *fresh) == 0) {
+                    cell->kind = kCellGlyph;
+                    cell->glyphId = wordId;
+                } else {
+                    cell->kind = kCellFont;
+                    cell->glyphId = -1;
+                }
+            }
+            fresh->cells.push_back(cell.release());   // room was reserved
+        }
+    }
+
+    if (r1 == r2) {
+        if (c2 < runs_[size_t(r1)]->CellCount() - 1) SplitRunAt(txn, r1, c2 + 1);
+        RemoveCells(txn, r1, c1, c2);
+    } else {
+        RemoveCells(txn, r2, 0, c2);
+        for (int32_t r = r2 - 1; r > r1; --r) RemoveRun(txn, r);
+        RemoveCells(txn, r1, c1, INT32_MAX);
+    }
+    const int32_t n = c1 > 0 ? r1 + 1 : r1;
+    ReserveAhead(runs_, runs_.size() + 1);
+    txn.RunWithCellsInserted(n);
+    runs_.insert(runs_.begin() + n, fresh.release());
+
+    // The caret and the other end stand on the new run's ends; the count is unchanged.
+    const int32_t last = runs_[size_t(n)]->CellCount() - 1;
+    SetCurrent(n, caretFirst ? 0 : last);
+    selRunIndex_ = n;
+    selCellIndex_ = caretFirst ? last : 0;
+    return n;
 }

@@ -14,10 +14,6 @@
 
 namespace {
 
-uint16_t ToU16(int32_t v) { return uint16_t(std::clamp(v, int32_t(0), int32_t(0xFFFF))); }
-
-int32_t Saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 uint16_t WithCaretFlag(const WordCell* cell, uint16_t flag)
 {
     return uint16_t((cell->flags & ~kCellCaretFlags) | flag);
@@ -442,71 +438,10 @@ int CWords::ApplyFormatToSelection(WordsFormat format)
     }
 
     try {
-        // The new run holds copies of the selected cells (code, flags and position), measured
-        // in the new font and drawn with hand-made glyphs exactly when the new format asks for
-        // them; the originals go with the edit.
-        auto fresh = std::make_unique<WordsRun>();
-        // Until the run joins the list it owns its cells here.
-        struct RunGuard {
-            std::unique_ptr<WordsRun>& run;
-            ~RunGuard()
-            {
-                if (!run) return;
-                WordsRun* r = run.release();
-                DeleteRunCells(r, 0, r->CellCount() - 1);
-            }
-        } guard{fresh};
-        fresh->rec.startX = Saturate(int64_t(boxRect_.left) + CellAt(r1, c1)->x);
-        fresh->rec.startY = Saturate(int64_t(boxRect_.top) + CellAt(r1, c1)->y);
-        fresh->rec.format = format;
-        size_t total = 0;
-        for (int32_t r = r1; r <= r2; ++r)
-            total += size_t((r == r2 ? c2 : runs_[size_t(r)]->CellCount() - 1) - (r == r1 ? c1 : 0) + 1);
-        fresh->cells.reserve(total);
-        TextMeasurer& measurer = CurrentTextMeasurer();
-        GlyphSource& glyphs = CurrentGlyphSource();
-        for (int32_t r = r1; r <= r2; ++r) {
-            const WordsRun* run = runs_[size_t(r)];
-            const int32_t from = r == r1 ? c1 : 0, to = r == r2 ? c2 : run->CellCount() - 1;
-            for (int32_t c = from; c <= to; ++c) {
-                auto cell = std::make_unique<WordCell>(*run->cells[size_t(c)]);
-                if (!cell->IsBreak()) {
-                    const SIZE extent = measurer.MeasureChar(format.font, char16_t(cell->code));
-                    cell->width = ToU16(extent.cx);
-                    cell->height = ToU16(extent.cy);
-                    int32_t wordId = -1;
-                    if (glyphs.FindGlyph(wordId, uint32_t(cell->code), *fresh) == 0) {
-                        cell->kind = kCellGlyph;
-                        cell->glyphId = wordId;
-                    } else {
-                        cell->kind = kCellFont;
-                        cell->glyphId = -1;
-                    }
-                }
-                fresh->cells.push_back(cell.release());   // room was reserved
-            }
-        }
-
         EditTxn txn(*this);
         prevBoxRect_ = boxRect_;
-        if (r1 == r2) {
-            if (c2 < runs_[size_t(r1)]->CellCount() - 1) SplitRunAt(txn, r1, c2 + 1);
-            RemoveCells(txn, r1, c1, c2);
-        } else {
-            RemoveCells(txn, r2, 0, c2);
-            for (int32_t r = r2 - 1; r > r1; --r) RemoveRun(txn, r);
-            RemoveCells(txn, r1, c1, INT32_MAX);
-        }
-        const int32_t n = c1 > 0 ? r1 + 1 : r1;
-        ReserveAhead(runs_, runs_.size() + 1);
-        txn.RunWithCellsInserted(n);
-        runs_.insert(runs_.begin() + n, fresh.release());
-
-        // The caret and the other end stand on the new run's ends; the count is unchanged.
+        const int32_t n = ReplaceWithReformattedRun(txn, format, r1, c1, r2, c2, caretFirst);
         const int32_t last = runs_[size_t(n)]->CellCount() - 1;
-        SetCurrent(n, caretFirst ? 0 : last);
-        selRunIndex_ = n;
-        selCellIndex_ = caretFirst ? last : 0;
 
         edit.overlayType = 1;
         edit.fullFirstRun = edit.fullLastRun = n;

@@ -9,10 +9,6 @@
 
 namespace {
 
-uint16_t ToU16(int32_t v) { return uint16_t(std::clamp(v, int32_t(0), int32_t(0xFFFF))); }
-
-int32_t Saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // v rounded up to a multiple of step, at least one step.
 int32_t RoundUp(int32_t v, int32_t step)
 {

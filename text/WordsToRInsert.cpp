@@ -11,8 +11,6 @@
 
 namespace {
 
-uint16_t ToU16(int32_t v) { return uint16_t(std::clamp(v, int32_t(0), int32_t(0xFFFF))); }
-
 bool IsStorableCode(int32_t code) { return code >= 0 && code <= 0xFFFF && code != 10; }
 
 // Pasted runs from a horizontal box become vertical.
