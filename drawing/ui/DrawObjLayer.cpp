@@ -17,6 +17,8 @@ int CDrawObjLayer::Paint(DC*, uint8_t& stale, const RECT&)
     return 0;
 }
 
+int CDrawObjLayer::PaintIntoGraphics(const RECT&, gdip::Graphics&) { return -1; }
+
 int CDrawObjLayer::LeaveDrawMode() { return 0; }
 int CDrawObjLayer::SelectNone() { return 0; }
 

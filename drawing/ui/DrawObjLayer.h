@@ -6,6 +6,7 @@
 #include "common/SheetDatabase.h"
 #include "common/SheetView.h"
 #include "platform/Gdi.h"
+#include "platform/Graphics.h"
 
 class CDrawObj;
 
@@ -22,6 +23,8 @@ public:
     int NudgeUp(CSheetView* view);
     int NudgeDown(CSheetView* view);
     int Paint(DC* dc, uint8_t& stale, const RECT& rect);
+    // Draws every object that meets a sheet rectangle, its top-left corner as the origin.
+    int PaintIntoGraphics(const RECT& rect, gdip::Graphics& graphics);
     int LeaveDrawMode();
     // Selects nothing.
     int SelectNone();

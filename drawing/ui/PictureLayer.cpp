@@ -25,6 +25,7 @@ int CPictureLayer::Paint(DC*, uint8_t& stale, const RECT&)
 }
 
 int CPictureLayer::DrawRubberBand(CSheetView*) { return 0; }
+int CPictureLayer::DrawInRect(gdip::Graphics&, const RECT&) { return -1; }
 int CPictureLayer::SelectNone() { return 0; }
 int CPictureLayer::InsertPictures(CSheetView*, POINT) { return -1; }
 int CPictureLayer::AddDroppedFile(const WString&, POINT) { return -1; }

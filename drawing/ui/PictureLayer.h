@@ -6,6 +6,7 @@
 #include "common/SheetDatabase.h"
 #include "common/SheetView.h"
 #include "platform/Gdi.h"
+#include "platform/Graphics.h"
 #include "platform/Text.h"
 
 class CPictureLayer {
@@ -26,6 +27,8 @@ public:
     int NudgeDown(CSheetView* view);
     int Paint(DC* dc, uint8_t& stale, const RECT& rect);
     int DrawRubberBand(CSheetView* view);
+    // Draws every picture that meets a sheet rectangle, its top-left corner as the origin.
+    int DrawInRect(gdip::Graphics& graphics, const RECT& rect);
     // Selects nothing.
     int SelectNone();
     int InsertPictures(CSheetView* view, POINT at);
