@@ -45,9 +45,6 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Command(cmd::SaveScreenshot, &CQuorlenView::OnSaveScreenshot),
         M::Update(cmd::InsertPicture, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Update(cmd::RotatePicture, &CQuorlenView::OnUpdateNotYetBuilt),
-        M::Update(cmd::CaptureByCoordinates, &CQuorlenView::OnUpdateNotYetBuilt),
-        M::Update(cmd::ScreenshotSettings, &CQuorlenView::OnUpdateNotYetBuilt),
-        M::Update(cmd::SaveScreenshot, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Command(ID_FILE_SAVE, &CQuorlenView::OnSaveCommand),
         M::Command(ID_FILE_SAVE_AS, &CQuorlenView::OnSaveAsCommand),
         M::Command(ID_EDIT_COPY, &CQuorlenView::OnEditCopy),
@@ -160,7 +157,7 @@ int CQuorlenView::LeaveToolMode()
         pictureLayer_.GrabbedHandle = 0;
         break;
     case ToolScreenshot:
-        screenshot_.Leave();
+        screenshot_.Leave(this);
         break;
     default:
         break;
@@ -200,7 +197,7 @@ void CQuorlenView::OnToolScreenshot()
 }
 
 void CQuorlenView::OnUpdateToolText(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolText ? 1 : 0); }
-// Drawing, pictures and screenshots do nothing yet: their modes cannot be chosen until they do.
+// Drawing and pictures do nothing yet: their modes cannot be chosen until they do.
 void CQuorlenView::OnUpdateToolDraw(CmdUI* ui)
 {
     ui->SetCheck(CurrentToolMode == ToolDrawing ? 1 : 0);
@@ -211,11 +208,7 @@ void CQuorlenView::OnUpdateToolPicture(CmdUI* ui)
     ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0);
     ui->Enable(false);
 }
-void CQuorlenView::OnUpdateToolScreenshot(CmdUI* ui)
-{
-    ui->SetCheck(CurrentToolMode == ToolScreenshot ? 1 : 0);
-    ui->Enable(false);
-}
+void CQuorlenView::OnUpdateToolScreenshot(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolScreenshot ? 1 : 0); }
 
 // ---- Commands routed to the layers -------------------------------------------------------------
 
@@ -230,8 +223,8 @@ void CQuorlenView::OnInsertPicture()
 void CQuorlenView::OnRotatePicture() { pictureLayer_.RotateSelected(this); }
 void CQuorlenView::OnCaptureByCoordinates() { screenshot_.CaptureByCoordinates(this); }
 void CQuorlenView::OnScreenshotSettings() { screenshot_.EditSettings(this); }
-void CQuorlenView::OnSaveScreenshot() {}
-// Pictures and screenshots do nothing yet: their commands stay disabled until they do.
+void CQuorlenView::OnSaveScreenshot() { screenshot_.SaveScreenshot(this); }
+// Pictures do nothing yet: their commands stay disabled until they do.
 void CQuorlenView::OnUpdateNotYetBuilt(CmdUI* ui) { ui->Enable(false); }
 
 void CQuorlenView::OnEditCopy()
@@ -621,6 +614,17 @@ RECT CQuorlenView::VisibleSheetRect()
     RECT r = GetClientRect();
     DeviceToSheetRect(r);
     return r;
+}
+
+int CQuorlenView::DrawLayerInRect(SheetLayer layer, gdip::Graphics& graphics, const RECT& rect,
+                                  ScreenshotTextMode textMode)
+{
+    switch (layer) {
+    case LayerPictures: return pictureLayer_.DrawInRect(graphics, rect);
+    case LayerDrawings: return drawLayer_.PaintIntoGraphics(rect, graphics);
+    case LayerText: return textLayer_.DrawBoxesToGraphics(textMode, graphics, rect);
+    default: return -1;
+    }
 }
 
 bool CQuorlenView::HasUnsavedChanges() const

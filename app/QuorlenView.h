@@ -55,6 +55,8 @@ public:
     int ExtendContentAreaToPoint(POINT p) override;
     int ExtendContentAreaInDirection(int grip, POINT p) override;
     int ExtendSheetToRect(const RECT& r) override;
+    int DrawLayerInRect(SheetLayer layer, gdip::Graphics& graphics, const RECT& rect,
+                        ScreenshotTextMode textMode) override;
 
     // ---- View
     void OnInitialUpdate() override;

@@ -7,6 +7,7 @@
 
 #include "common/ShapeStyles.h"
 #include "platform/Gdi.h"
+#include "platform/Graphics.h"
 #include "platform/Types.h"
 #include "platform/Window.h"
 
@@ -15,6 +16,12 @@ enum ToolMode : int32_t { ToolNone = 0, ToolText = 1, ToolDrawing = 2, ToolPictu
 
 // ComposePending's value while only parts of the frame were asked for (RequestComposeOf).
 constexpr uint8_t kComposeParts = 2;
+
+// The layers that hold a sheet's content, numbered as the content-area unions number them.
+enum SheetLayer : int { LayerDrawings = 0, LayerPictures = 1, LayerText = 2 };
+
+// How text boxes go into a screenshot: each box's characters drawn anew, or its current bitmap.
+enum ScreenshotTextMode : uint8_t { CurViewPic = 0, RewriteWord = 1 };
 
 // Edge directions of the growing sheet.
 constexpr int kEdgeLeft = 1;
@@ -87,4 +94,13 @@ public:
     virtual int ExtendContentAreaToPoint(POINT p) = 0;
     virtual int ExtendContentAreaInDirection(int grip, POINT p) = 0;
     virtual int ExtendSheetToRect(const RECT& r) = 0;
+
+    // Draws what one layer holds in a sheet rectangle onto a surface at 100 %, the rectangle's
+    // top-left corner at the surface's (0, 0), with no selection marks (screenshots). The text
+    // mode says how text boxes are drawn. 0, or -1 when the layer has nothing to draw.
+    virtual int DrawLayerInRect(SheetLayer layer, gdip::Graphics& graphics, const RECT& rect,
+                                ScreenshotTextMode textMode)
+    {
+        return -1;
+    }
 };

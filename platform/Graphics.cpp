@@ -431,7 +431,10 @@ Bitmap::Bitmap(int32_t width, int32_t height, PixelFormat format)
         status_ = InvalidParameter;
         return;
     }
-    QImage q(width, height, format == PixelFormat32bppPARGB ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+    const QImage::Format qf = format == PixelFormat32bppPARGB   ? QImage::Format_ARGB32_Premultiplied
+                              : format == PixelFormat64bppPARGB ? QImage::Format_RGBA64_Premultiplied
+                                                                : QImage::Format_ARGB32;
+    QImage q(width, height, qf);
     if (q.isNull()) {
         status_ = OutOfMemory;
         return;
@@ -473,14 +476,57 @@ Bitmap::Bitmap(const Image& image)
 
 PixelFormat Bitmap::GetPixelFormat() const
 {
-    return !IsNull() && data_->image.format() == QImage::Format_ARGB32_Premultiplied ? PixelFormat32bppPARGB
-                                                                                    : PixelFormat32bppARGB;
+    if (IsNull()) return PixelFormat32bppARGB;
+    if (data_->image.format() == QImage::Format_ARGB32_Premultiplied) return PixelFormat32bppPARGB;
+    if (data_->image.format() == QImage::Format_RGBA64_Premultiplied) return PixelFormat64bppPARGB;
+    return PixelFormat32bppARGB;
+}
+
+Status Bitmap::CopyStraightFrom(const Bitmap& from, const Rect& source, int32_t x, int32_t y, ARGB transparent)
+{
+    if (IsNull() || from.IsNull() || data_->image.format() != QImage::Format_ARGB32) return InvalidParameter;
+    const QImage& src = from.data_->image;
+    QImage& dst = data_->image;
+    // The part of the source that exists, then the part of that which lands inside this bitmap.
+    const QRect part = QRect(source.X, source.Y, source.Width, source.Height) & src.rect();
+    const int32_t x0 = std::max(0, x + part.left() - source.X), y0 = std::max(0, y + part.top() - source.Y);
+    const int32_t x1 = std::min(dst.width(), x + part.right() + 1 - source.X);
+    const int32_t y1 = std::min(dst.height(), y + part.bottom() + 1 - source.Y);
+    if (part.isEmpty() || x0 >= x1 || y0 >= y1) return Ok;
+    const bool wide = src.format() == QImage::Format_RGBA64_Premultiplied;
+    const bool premultiplied = src.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage plain = wide || src.depth() == 32 ? QImage() : src.convertToFormat(QImage::Format_ARGB32);
+    for (int32_t row = y0; row < y1; ++row) {
+        auto* out = reinterpret_cast<uint32_t*>(dst.scanLine(row)) + x0;
+        const int32_t sy = row - y + source.Y, sx = x0 - x + source.X;
+        if (wide) {
+            const auto* in = reinterpret_cast<const QRgba64*>(src.constScanLine(sy)) + sx;
+            for (int32_t i = 0; i < x1 - x0; ++i) {
+                const QRgba64 p = in[i];
+                if (p.alpha() == 0) out[i] = transparent;
+                else if (p.isOpaque()) out[i] = p.toArgb32();
+                else out[i] = p.unpremultiplied().toArgb32();
+            }
+        } else {
+            const QImage& s = plain.isNull() ? src : plain;
+            const auto* in = reinterpret_cast<const uint32_t*>(s.constScanLine(sy)) + sx;
+            for (int32_t i = 0; i < x1 - x0; ++i) {
+                const uint32_t p = premultiplied ? qUnpremultiply(in[i]) : in[i];
+                out[i] = (p >> 24) == 0 ? transparent : p;
+            }
+        }
+    }
+    return Ok;
 }
 
 Status Bitmap::GetPixel(int32_t x, int32_t y, ARGB* color) const
 {
     if (IsNull() || !color || x < 0 || y < 0 || x >= int32_t(GetWidth()) || y >= int32_t(GetHeight()))
         return InvalidParameter;
+    if (data_->image.depth() != 32) {
+        *color = data_->image.pixelColor(x, y).rgba();
+        return Ok;
+    }
     const uint32_t v = reinterpret_cast<const uint32_t*>(data_->image.constScanLine(y))[x];
     *color = data_->image.format() == QImage::Format_ARGB32_Premultiplied ? qUnpremultiply(v) : v;
     return Ok;
@@ -490,15 +536,23 @@ Status Bitmap::SetPixel(int32_t x, int32_t y, ARGB color)
 {
     if (IsNull() || x < 0 || y < 0 || x >= int32_t(GetWidth()) || y >= int32_t(GetHeight()))
         return InvalidParameter;
+    if (data_->image.depth() != 32) {
+        data_->image.setPixelColor(x, y, QColor::fromRgba(color));
+        return Ok;
+    }
     reinterpret_cast<uint32_t*>(data_->image.scanLine(y))[x] =
         data_->image.format() == QImage::Format_ARGB32_Premultiplied ? qPremultiply(color) : color;
     return Ok;
 }
 
-uint32_t* Bitmap::Bits() { return IsNull() ? nullptr : reinterpret_cast<uint32_t*>(data_->image.bits()); }
+uint32_t* Bitmap::Bits()
+{
+    return IsNull() || data_->image.depth() != 32 ? nullptr : reinterpret_cast<uint32_t*>(data_->image.bits());
+}
 const uint32_t* Bitmap::Bits() const
 {
-    return IsNull() ? nullptr : reinterpret_cast<const uint32_t*>(data_->image.constBits());
+    return IsNull() || data_->image.depth() != 32 ? nullptr
+                                                  : reinterpret_cast<const uint32_t*>(data_->image.constBits());
 }
 int32_t Bitmap::Stride() const { return IsNull() ? 0 : int32_t(data_->image.bytesPerLine() / 4); }
 
@@ -780,7 +834,7 @@ void Graphics::SetLastStatus(Status s) { data_->status = s; }
 Status Graphics::Clear(ARGB color)
 {
     if (!data_->painter) return data_->status = WrongState;
-    if (data_->own && data_->image && !data_->clipped) {
+    if (data_->own && data_->image && data_->image->depth() == 32 && !data_->clipped) {
         // Direct fill: keeps the colour bytes of a transparent colour (0x00FFFFFF stays white).
         data_->own->end();
         data_->image->fill(data_->image->format() == QImage::Format_ARGB32_Premultiplied ? qPremultiply(color)
@@ -989,7 +1043,7 @@ Status Graphics::FillRectangle(const Brush* brush, const RectF& r)
 {
     if (!brush) return data_->status = InvalidParameter;
     if (data_->compositing == CompositingModeSourceCopy && brush->GetKind() == Brush::Solid && data_->own &&
-        data_->image && !data_->clipped && data_->world.type() <= QTransform::TxTranslate) {
+        data_->image && data_->image->depth() == 32 && !data_->clipped && data_->world.type() <= QTransform::TxTranslate) {
         // Copying a solid colour: write the pixels themselves (a transparent colour keeps its
         // colour bytes, which painting through premultiplied alpha would lose).
         QRect px = data_->world.mapRect(QRectF(r.X, r.Y, r.Width, r.Height)).toAlignedRect() & data_->image->rect();

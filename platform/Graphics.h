@@ -170,6 +170,9 @@ protected:
 enum PixelFormat {
     PixelFormat32bppARGB = 0x0026200A,    // colour and alpha as they are: a transparent white stays white
     PixelFormat32bppPARGB = 0x000E200B,   // colour premultiplied by alpha: faster to draw on and with
+    // 16 bits a channel, premultiplied: blending on it keeps 8-bit colours exact, also where they
+    // are half transparent. Only drawn on and copied out (CopyStraightFrom); Bits() is null.
+    PixelFormat64bppPARGB = 0x001C400E,
 };
 
 // A 32-bit bitmap. Pixels read and written through GetPixel/SetPixel are always ARGB; Bits()
@@ -186,6 +189,10 @@ public:
     PixelFormat GetPixelFormat() const;
     Status GetPixel(int32_t x, int32_t y, ARGB* color) const;
     Status SetPixel(int32_t x, int32_t y, ARGB color);
+    // Writes a part of another bitmap, as straight ARGB, into this 32-bit ARGB bitmap with its
+    // top-left corner at (x, y), clipped to both. A pixel that is wholly transparent there becomes
+    // `transparent`: what a surface cleared to it shows where nothing visible was drawn.
+    Status CopyStraightFrom(const Bitmap& from, const Rect& source, int32_t x, int32_t y, ARGB transparent);
     // Direct access to the pixels (rows top-down, Stride() words apart). No graphics surface
     // may be drawing on the bitmap while they are used.
     uint32_t* Bits();

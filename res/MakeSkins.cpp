@@ -230,6 +230,8 @@ bool DrawFormatDialogSkins(const std::string& out)
     return ok;
 }
 
+#include "res/ScreenshotSkins.h"
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -407,5 +409,6 @@ int main(int argc, char** argv)
         ok &= Save(thumb, out, "BitFontSlideThumb.bmp", u"image/bmp");
     }
     ok &= DrawFormatDialogSkins(out);
+    ok &= DrawScreenshotSkins(out);
     return ok ? 0 : 1;
 }
