@@ -36,13 +36,14 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
     EXPECT_NE(frame->ShapeSettingsPane(), nullptr);
 }
 
-// Drawing and pictures are not there yet: their modes and pane cannot be chosen from the toolbar
-// or the ribbon, while text and screenshot mode can.
+// Pictures are not there yet: their mode and the shape pane cannot be chosen from the toolbar or
+// the ribbon, while text, drawing and screenshot mode can.
 TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
 {
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolText).Enabled());
+    EXPECT_TRUE(frame->QueryCommand(cmd::ToolDraw).Enabled());
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolScreenshot).Enabled());
-    for (UINT id : {UINT(cmd::ToolDraw), UINT(cmd::ToolPicture), UINT(cmd::ShowShapeSettingsPane)})
+    for (UINT id : {UINT(cmd::ToolPicture), UINT(cmd::ShowShapeSettingsPane)})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
