@@ -36,12 +36,13 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
     EXPECT_NE(frame->ShapeSettingsPane(), nullptr);
 }
 
-// Drawing, pictures and screenshots are not there yet: their modes and pane cannot be chosen
-// from the toolbar or the ribbon, while text mode can.
+// Drawing and screenshots are not there yet: their modes and pane cannot be chosen from the
+// toolbar or the ribbon, while text and picture mode can.
 TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
 {
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolText).Enabled());
-    for (UINT id : {UINT(cmd::ToolDraw), UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot), UINT(cmd::ShowShapeSettingsPane)})
+    EXPECT_TRUE(frame->QueryCommand(cmd::ToolPicture).Enabled());
+    for (UINT id : {UINT(cmd::ToolDraw), UINT(cmd::ToolScreenshot), UINT(cmd::ShowShapeSettingsPane)})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
@@ -85,8 +86,8 @@ TEST_F(ShellTest, RightClickMenusByMode)
         ASSERT_EQ(ui_script::PopupMenus().size(), c.menus) << c.mode;
         if (c.menus) {
             EXPECT_EQ(ui_script::PopupMenus()[0].ids, c.ids);
-            // Pictures and screenshots are not there yet: their commands are disabled.
-            for (UINT id : c.ids) EXPECT_FALSE(view->QueryCommand(id).Enabled()) << id;
+            // Screenshots are not there yet: their commands are disabled; the picture ones work.
+            for (UINT id : c.ids) EXPECT_EQ(view->QueryCommand(id).Enabled(), c.mode == cmd::ToolPicture) << id;
             EXPECT_EQ(view->RightClickPoint, (POINT{30, 40}));
         } else {
             EXPECT_EQ(view->RightClickPoint, (POINT{-7, -7}));
