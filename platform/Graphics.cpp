@@ -970,8 +970,8 @@ Status Graphics::DrawImage(const Image* image, const PointF* pts, int count)
     QTransform onto((pts[1].X - pts[0].X) / w, (pts[1].Y - pts[0].Y) / w, (pts[2].X - pts[0].X) / h,
                     (pts[2].Y - pts[0].Y) / h, pts[0].X, pts[0].Y);
     if (onto.m11() == 0 && onto.m12() == 0) return data_->status = Ok;
-    if (onto.type() <= QTransform::TxScale) {
-        // An axis-aligned placement is an ordinary stretch.
+    if (onto.type() <= QTransform::TxScale && onto.m11() > 0 && onto.m22() > 0) {
+        // An axis-aligned placement that does not mirror is an ordinary stretch.
         return DrawScaled(*data_, img, onto.mapRect(QRectF(0, 0, w, h)), QRectF(img.rect()));
     }
     QPainter* p = data_->Begin(false);

@@ -407,5 +407,6 @@ int main(int argc, char** argv)
         ok &= Save(thumb, out, "BitFontSlideThumb.bmp", u"image/bmp");
     }
     ok &= DrawFormatDialogSkins(out);
+    { bool DrawPictureSkins(const std::string&); ok &= DrawPictureSkins(out); }
     return ok ? 0 : 1;
 }
