@@ -43,8 +43,6 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Command(cmd::CaptureByCoordinates, &CQuorlenView::OnCaptureByCoordinates),
         M::Command(cmd::ScreenshotSettings, &CQuorlenView::OnScreenshotSettings),
         M::Command(cmd::SaveScreenshot, &CQuorlenView::OnSaveScreenshot),
-        M::Update(cmd::InsertPicture, &CQuorlenView::OnUpdateNotYetBuilt),
-        M::Update(cmd::RotatePicture, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Command(ID_FILE_SAVE, &CQuorlenView::OnSaveCommand),
         M::Command(ID_FILE_SAVE_AS, &CQuorlenView::OnSaveAsCommand),
         M::Command(ID_EDIT_COPY, &CQuorlenView::OnEditCopy),
@@ -198,12 +196,7 @@ void CQuorlenView::OnToolScreenshot()
 
 void CQuorlenView::OnUpdateToolText(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolText ? 1 : 0); }
 void CQuorlenView::OnUpdateToolDraw(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolDrawing ? 1 : 0); }
-// Pictures do nothing yet: their mode cannot be chosen until they do.
-void CQuorlenView::OnUpdateToolPicture(CmdUI* ui)
-{
-    ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0);
-    ui->Enable(false);
-}
+void CQuorlenView::OnUpdateToolPicture(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0); }
 void CQuorlenView::OnUpdateToolScreenshot(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolScreenshot ? 1 : 0); }
 
 // ---- Commands routed to the layers -------------------------------------------------------------
@@ -220,8 +213,6 @@ void CQuorlenView::OnRotatePicture() { pictureLayer_.RotateSelected(this); }
 void CQuorlenView::OnCaptureByCoordinates() { screenshot_.CaptureByCoordinates(this); }
 void CQuorlenView::OnScreenshotSettings() { screenshot_.EditSettings(this); }
 void CQuorlenView::OnSaveScreenshot() { screenshot_.SaveScreenshot(this); }
-// Pictures do nothing yet: their commands stay disabled until they do.
-void CQuorlenView::OnUpdateNotYetBuilt(CmdUI* ui) { ui->Enable(false); }
 
 void CQuorlenView::OnEditCopy()
 {
@@ -616,7 +607,7 @@ int CQuorlenView::DrawLayerInRect(SheetLayer layer, gdip::Graphics& graphics, co
                                   ScreenshotTextMode textMode)
 {
     switch (layer) {
-    case LayerPictures: return pictureLayer_.DrawInRect(graphics, rect);
+    case LayerPictures: return pictureLayer_.DrawInRect(&graphics, rect);
     case LayerDrawings: return drawLayer_.PaintIntoGraphics(rect, graphics);
     case LayerText: return textLayer_.DrawBoxesToGraphics(textMode, graphics, rect);
     default: return -1;

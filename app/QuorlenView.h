@@ -136,7 +136,6 @@ protected:
     void OnCaptureByCoordinates();
     void OnScreenshotSettings();
     void OnSaveScreenshot();
-    void OnUpdateNotYetBuilt(CmdUI* ui);
     void OnSaveCommand();
     void OnSaveAsCommand();
     void OnEditCopy();

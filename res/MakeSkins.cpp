@@ -410,5 +410,6 @@ int main(int argc, char** argv)
     }
     ok &= DrawFormatDialogSkins(out);
     ok &= DrawScreenshotSkins(out);
+    { bool DrawPictureSkins(const std::string&); ok &= DrawPictureSkins(out); }
     return ok ? 0 : 1;
 }

@@ -36,14 +36,13 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
     EXPECT_NE(frame->ShapeSettingsPane(), nullptr);
 }
 
-// Pictures are not there yet: their mode and the shape pane cannot be chosen from the toolbar or
-// the ribbon, while text, drawing and screenshot mode can.
+// The shape pane is not there yet: it cannot be chosen from the toolbar or the ribbon, while every
+// mode can.
 TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
 {
-    EXPECT_TRUE(frame->QueryCommand(cmd::ToolText).Enabled());
-    EXPECT_TRUE(frame->QueryCommand(cmd::ToolDraw).Enabled());
-    EXPECT_TRUE(frame->QueryCommand(cmd::ToolScreenshot).Enabled());
-    for (UINT id : {UINT(cmd::ToolPicture), UINT(cmd::ShowShapeSettingsPane)})
+    for (UINT id : {UINT(cmd::ToolText), UINT(cmd::ToolDraw), UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot)})
+        EXPECT_TRUE(frame->QueryCommand(id).Enabled()) << id;
+    for (UINT id : {UINT(cmd::ShowShapeSettingsPane)})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
@@ -87,8 +86,7 @@ TEST_F(ShellTest, RightClickMenusByMode)
         ASSERT_EQ(ui_script::PopupMenus().size(), c.menus) << c.mode;
         if (c.menus) {
             EXPECT_EQ(ui_script::PopupMenus()[0].ids, c.ids);
-            // Pictures are not there yet: their commands are disabled; the screenshot ones work.
-            for (UINT id : c.ids) EXPECT_EQ(view->QueryCommand(id).Enabled(), c.mode == cmd::ToolScreenshot) << id;
+            for (UINT id : c.ids) EXPECT_TRUE(view->QueryCommand(id).Enabled()) << id;
             EXPECT_EQ(view->RightClickPoint, (POINT{30, 40}));
         } else {
             EXPECT_EQ(view->RightClickPoint, (POINT{-7, -7}));
