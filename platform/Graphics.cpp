@@ -436,16 +436,24 @@ std::unique_ptr<Image> Image::Clone() const
 
 // ---- Bitmap ----------------------------------------------------------------------------------
 
+namespace {
+QImage::Format QtFormatOf(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat32bppPARGB: return QImage::Format_ARGB32_Premultiplied;
+    case PixelFormat64bppPARGB: return QImage::Format_RGBA64_Premultiplied;
+    default: return QImage::Format_ARGB32;
+    }
+}
+}   // namespace
+
 Bitmap::Bitmap(int32_t width, int32_t height, PixelFormat format)
 {
     if (width <= 0 || height <= 0) {
         status_ = InvalidParameter;
         return;
     }
-    const QImage::Format qf = format == PixelFormat32bppPARGB   ? QImage::Format_ARGB32_Premultiplied
-                              : format == PixelFormat64bppPARGB ? QImage::Format_RGBA64_Premultiplied
-                                                                : QImage::Format_ARGB32;
-    QImage q(width, height, qf);
+    QImage q(width, height, QtFormatOf(format));
     if (q.isNull()) {
         status_ = OutOfMemory;
         return;
@@ -491,6 +499,14 @@ PixelFormat Bitmap::GetPixelFormat() const
     if (data_->image.format() == QImage::Format_ARGB32_Premultiplied) return PixelFormat32bppPARGB;
     if (data_->image.format() == QImage::Format_RGBA64_Premultiplied) return PixelFormat64bppPARGB;
     return PixelFormat32bppARGB;
+}
+
+Status Bitmap::ConvertFormat(PixelFormat format)
+{
+    if (IsNull()) return InvalidParameter;
+    const QImage::Format qf = QtFormatOf(format);
+    data_->image.convertTo(qf);
+    return data_->image.isNull() || data_->image.format() != qf ? OutOfMemory : Ok;
 }
 
 Status Bitmap::CopyStraightFrom(const Bitmap& from, const Rect& source, int32_t x, int32_t y, ARGB transparent)

@@ -195,6 +195,8 @@ public:
     PixelFormat GetPixelFormat() const;
     Status GetPixel(int32_t x, int32_t y, ARGB* color) const;
     Status SetPixel(int32_t x, int32_t y, ARGB color);
+    // Changes how the pixels are kept (the same colours, to the new format's precision).
+    Status ConvertFormat(PixelFormat format);
     // Writes a part of another bitmap, as straight ARGB, into this 32-bit ARGB bitmap with its
     // top-left corner at (x, y), clipped to both. A pixel that is wholly transparent there becomes
     // `transparent`: what a surface cleared to it shows where nothing visible was drawn.

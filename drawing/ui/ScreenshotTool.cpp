@@ -14,7 +14,7 @@ int64_t g_imageLimit = CScreenshotTool::kMaxImageBytes;
 
 // Composing happens in bands of at most this many pixels, each drawn with a margin above and
 // below so that ink reaching over a band's edge from outside it is there too.
-constexpr int64_t kBandPixels = int64_t(1) << 20;
+constexpr int64_t kBandPixels = int64_t(1) << 21;
 constexpr int32_t kBandMargin = 64;
 
 RECT Normalised(int32_t l, int32_t t, int32_t r, int32_t b)
@@ -85,20 +85,26 @@ std::unique_ptr<gdip::Bitmap> ComposeScreenshot(CSheetView& view, const RECT& re
     if (w <= 0 || h <= 0) return nullptr;
     auto shot = std::make_unique<gdip::Bitmap>(w, h, gdip::PixelFormat32bppARGB);
     if (shot->IsNull()) return nullptr;
-    // Each band is drawn on a surface of 16 bits a channel and stored as straight ARGB: a colour
-    // drawn where nothing was before comes out as it is (half-transparent white stays
-    // 0x80FFFFFF), and a pixel nothing visible covers stays transparent white.
+    // Each band takes the pictures and shapes on a premultiplied surface, then the text on one of
+    // 16 bits a channel, and is stored as straight ARGB: text drawn where nothing was before comes
+    // out in its very colour (half-transparent white stays 0x80FFFFFF), and a pixel nothing
+    // visible covers stays transparent white.
     const int32_t rows = int32_t(std::clamp<int64_t>(kBandPixels / w, 1, h));
     for (int32_t top = 0; top < h; top += rows) {
         const int32_t bandRows = std::min(rows, h - top);
         const int32_t above = std::min(kBandMargin, top), below = std::min(kBandMargin, h - top - bandRows);
-        gdip::Bitmap band(w, above + bandRows + below, gdip::PixelFormat64bppPARGB);
+        const RECT part{rect.left, rect.top + top - above, rect.right, rect.top + top + bandRows + below};
+        gdip::Bitmap band(w, above + bandRows + below, gdip::PixelFormat32bppPARGB);
         if (band.IsNull()) return nullptr;
         {
             gdip::Graphics graphics(&band);
-            const RECT part{rect.left, rect.top + top - above, rect.right, rect.top + top + bandRows + below};
-            for (SheetLayer layer : {LayerPictures, LayerDrawings, LayerText})
-                view.DrawLayerInRect(layer, graphics, part, textMode);
+            view.DrawLayerInRect(LayerPictures, graphics, part, textMode);
+            view.DrawLayerInRect(LayerDrawings, graphics, part, textMode);
+        }
+        if (band.ConvertFormat(gdip::PixelFormat64bppPARGB) != gdip::Ok) return nullptr;
+        {
+            gdip::Graphics graphics(&band);
+            view.DrawLayerInRect(LayerText, graphics, part, textMode);
         }
         if (shot->CopyStraightFrom(band, gdip::Rect(0, above, w, bandRows), 0, top, 0x00FFFFFFu) != gdip::Ok)
             return nullptr;
