@@ -501,6 +501,27 @@ PixelFormat Bitmap::GetPixelFormat() const
     return PixelFormat32bppARGB;
 }
 
+Status Bitmap::FlattenOnto(ARGB background)
+{
+    if (IsNull() || data_->image.format() != QImage::Format_ARGB32) return InvalidParameter;
+    QImage& img = data_->image;
+    const uint32_t under[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF};
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const uint32_t p = row[x], a = p >> 24;
+            if (a == 255) continue;
+            uint32_t out = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = (p >> (16 - 8 * c)) & 0xFF;
+                out |= ((v * a + under[c] * (255 - a) + 127) / 255) << (16 - 8 * c);
+            }
+            row[x] = out;
+        }
+    }
+    return Ok;
+}
+
 Status Bitmap::ConvertFormat(PixelFormat format)
 {
     if (IsNull()) return InvalidParameter;

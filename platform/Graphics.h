@@ -195,6 +195,9 @@ public:
     PixelFormat GetPixelFormat() const;
     Status GetPixel(int32_t x, int32_t y, ARGB* color) const;
     Status SetPixel(int32_t x, int32_t y, ARGB color);
+    // Puts this 32-bit ARGB bitmap over an opaque colour: every pixel becomes opaque, showing
+    // what its own alpha lets through of the colour under it.
+    Status FlattenOnto(ARGB background);
     // Changes how the pixels are kept (the same colours, to the new format's precision).
     Status ConvertFormat(PixelFormat format);
     // Writes a part of another bitmap, as straight ARGB, into this 32-bit ARGB bitmap with its

@@ -414,6 +414,10 @@ int CScreenshotTool::SaveScreenshot(CSheetView* view)
         quorlenFolder_ = false;
     }
     if (FileNameOf(path).find(u'.') == WString::npos) path += filter == 2 ? u".bmp" : filter == 3 ? u".jpg" : u".png";
+    // A file without alpha shows the picture as it lies on the sheet's white, not the colour
+    // bytes of its half-transparent edges.
+    const WString mime = ScreenshotMimeType(path);
+    if (!mime.empty() && mime != u"image/png" && mime != u"image/tiff") shot->FlattenOnto(0xFFFFFFFFu);
     if (SaveImageByExtension(path, *shot) != 0) MessageBox(window, u"截图保存失败！", u"", MB_OK);
     return 0;
 }

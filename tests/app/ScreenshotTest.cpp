@@ -14,6 +14,7 @@
 
 #include "common/Resources.h"
 #include "drawing/ui/ScreenshotDialogs.h"
+#include "common/Utilities.h"
 #include "drawing/ui/ScreenshotTool.h"
 #include "glyphs/WordCache.h"
 #include "tests/app/SheetViewFixture.h"
@@ -478,6 +479,16 @@ ARGB PixelOf(const gdip::Bitmap& b, int32_t x, int32_t y)
     return p;
 }
 
+// A straight ARGB pixel put over white.
+ARGB OverWhite(ARGB p)
+{
+    const uint32_t a = p >> 24;
+    ARGB out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((p >> shift) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << shift;
+    return out;
+}
+
 TEST_F(ScreenshotTest, SavedFilesDecodeToTheComposedPixelsWhateverTheZoom)
 {
     TypeBoxes({{POINT{40, 40}, u"Hello 你好 screenshot"}, {POINT{200, 150}, u"第二个框\rsecond"}});
@@ -520,11 +531,11 @@ TEST_F(ScreenshotTest, SavedFilesDecodeToTheComposedPixelsWhateverTheZoom)
                 } else if (alpha) {
                     ASSERT_EQ(got, want) << x << "," << y;
                 } else if (!lossy) {
-                    // Without alpha each pixel keeps its colour bytes: white where nothing is.
-                    ASSERT_EQ(got, want | 0xFF000000u) << x << "," << y;
+                    // Without alpha: the picture over white, as the sheet shows it.
+                    ASSERT_EQ(got, OverWhite(want)) << x << "," << y;
                 } else {
                     for (int shift = 0; shift < 24; shift += 8)
-                        error += std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF));
+                        error += std::abs(int((got >> shift) & 0xFF) - int((OverWhite(want) >> shift) & 0xFF));
                 }
             }
         if (lossy) {
