@@ -1067,8 +1067,11 @@ Status Graphics::DrawImage(const Image* image, const PointF* pts, int count)
     }
     QPainter* p = data_->Begin(false);
     if (!p) return data_->status;
-    p->setWorldTransform(onto * p->worldTransform());
+    // The surface's own transform is what the next operation expects to find again.
+    const QTransform surface = p->worldTransform();
+    p->setWorldTransform(onto * surface);
     p->drawImage(QRectF(0, 0, w, h), img);
+    p->setWorldTransform(surface);
     return data_->status = Ok;
 }
 

@@ -209,4 +209,34 @@ TEST(Graphics, AntialiasedOnePixelLineIsCrisp)
     EXPECT_GT(ArgbRed(above), 225);
 }
 
+TEST(Graphics, TurnedImagesDrawnOneAfterAnotherEachLandOnTheirOwnPoints)
+{
+    // On a bitmap a surface keeps its state between operations: a turned image must not leave
+    // its turn to the next one.
+    Bitmap red(10, 10), blue(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            red.SetPixel(x, y, 0xFFFF0000u);
+            blue.SetPixel(x, y, 0xFF0000FFu);
+        }
+    for (PixelFormat format : {PixelFormat32bppARGB, PixelFormat32bppPARGB}) {
+        Bitmap target(100, 100, format);
+        {
+            Graphics g(&target);
+            const Point quarter[3] = {{30, 10}, {30, 20}, {20, 10}};   // a quarter turn onto (20..30, 10..20)
+            const Point half[3] = {{80, 80}, {70, 80}, {80, 70}};      // a half turn onto (70..80, 70..80)
+            g.DrawImage(&red, quarter, 3);
+            g.DrawImage(&blue, half, 3);
+            g.DrawImage(&red, RectF(40, 40, 10, 10));
+        }
+        ARGB p = 0;
+        target.GetPixel(25, 15, &p);
+        EXPECT_EQ(p, 0xFFFF0000u);
+        target.GetPixel(75, 75, &p);
+        EXPECT_EQ(p, 0xFF0000FFu);
+        target.GetPixel(45, 45, &p);
+        EXPECT_EQ(p, 0xFFFF0000u);
+    }
+}
+
 }   // namespace
