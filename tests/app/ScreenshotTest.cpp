@@ -605,4 +605,59 @@ TEST_F(ScreenshotTest, TextKeepsItsColourExactlyOnTheScreenshot)
     }
 }
 
+
+TEST_F(ScreenshotTest, TypedCoordinatesGiveTheSameFileAsTheMouse)
+{
+    TypeBoxes({{POINT{40, 40}, u"坐标 coordinates"}});
+    Select(RECT{20, 30, 300, 90});
+    ASSERT_EQ(SaveAs(dir.File(u"mouse.png")), 0);
+    Tool().Leave(view);
+    ui_script::SetModalHandler([](Dialog& d) {
+        auto& dialog = static_cast<CDialogJieTu&>(d);
+        const char16_t* values[4] = {u"300", u"90", u"20", u"30"};
+        for (int i = 0; i < 4; ++i) dialog.Field(i).SetText(values[i]);
+        const POINT ok = Centre(CDialogJieTu::ButtonRect(CDialogJieTu::IdOk));
+        dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ok.x, ok.y));
+        return -1;
+    });
+    ASSERT_EQ(Tool().CaptureByCoordinates(view), 0);
+    ui_script::SetModalHandler(nullptr);
+    ASSERT_EQ(SaveAs(dir.File(u"typed.png")), 0);
+    EXPECT_EQ(quorlen_test::ReadFileBytes(NativePath(dir.File(u"typed.png"))),
+              quorlen_test::ReadFileBytes(NativePath(dir.File(u"mouse.png"))));
+}
+
+TEST_F(ScreenshotTest, TheCurrentPictureModeUsesEachBoxsBitmapAndRewritingDrawsAnew)
+{
+    // A light colour shows light grey in the box's own bitmap; drawn anew it is the colour.
+    WordsFormat light = view->DefaultTextFormat();
+    light.colour = 0x80FFFFFFu;
+    light.flags |= kFormatLightTested | kFormatLightColour;
+    light.font.lfHeight = 40;
+    Command(cmd::ToolText);
+    view->TextLayer().SetFormat(light);
+    TypeBoxes({{POINT{60, 60}, u"HHH"}});
+    const RECT rect{40, 40, 240, 140};
+    // Pixels of a colour; the box bitmap keeps colours premultiplied, a step either way.
+    auto alphaHalf = [](const gdip::Bitmap& b, ARGB colour) {
+        int n = 0;
+        for (int32_t y = 0; y < int32_t(b.GetHeight()); ++y)
+            for (int32_t x = 0; x < int32_t(b.GetWidth()); ++x) {
+                const ARGB p = PixelOf(b, x, y);
+                bool near = ArgbAlpha(p) == ArgbAlpha(colour);
+                for (int shift = 0; shift < 24; shift += 8)
+                    near = near && std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= 1;
+                n += near;
+            }
+        return n;
+    };
+    const auto rewritten = ComposeScreenshot(*view, rect, RewriteWord);
+    const auto current = ComposeScreenshot(*view, rect, CurViewPic);
+    ASSERT_TRUE(rewritten && current);
+    EXPECT_GT(alphaHalf(*rewritten, 0x80FFFFFFu), 100);
+    EXPECT_EQ(alphaHalf(*rewritten, 0x80D2D2D2u), 0);
+    EXPECT_GT(alphaHalf(*current, 0x80D2D2D2u), 100);
+    EXPECT_EQ(alphaHalf(*current, 0x80FFFFFFu), 0);
+}
+
 }   // namespace
