@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/MaskedRecordText.h"
 #include "common/Utilities.h"
 #include "xml/XmlDocument.h"
 
@@ -11,22 +12,6 @@ namespace {
 constexpr size_t kFormatBytes = sizeof(WordsFormat);
 constexpr int32_t kMaxStoredHeight = 1000;
 constexpr int32_t kMaxStoredWord = 2000;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool IsHexForm(std::string_view value)
-{
-    if (value.size() != 2 * kFormatBytes) return false;
-    for (char c : value)
-        if (HexValue(c) < 0) return false;
-    return true;
-}
 
 // A decimal number as the file writes it: optional blanks and sign, then digits as far as they
 // go, read in 64 bits and saturated; text that is no number reads as 0.
@@ -45,33 +30,12 @@ int64_t ParseDecimal(std::string_view text)
 
 }   // namespace
 
-std::string EncodeFontSet(const WordsFormat& format)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    uint8_t bytes[kFormatBytes];
-    std::memcpy(bytes, &format, kFormatBytes);
-    std::string out;
-    out.reserve(2 * kFormatBytes);
-    for (uint8_t b : bytes) {
-        uint8_t m = uint8_t(b ^ kFontSetMask);
-        out.push_back(kDigits[m >> 4]);
-        out.push_back(kDigits[m & 15]);
-    }
-    return out;
-}
+std::string EncodeFontSet(const WordsFormat& format) { return EncodeMaskedRecord(&format, kFormatBytes, kFontSetMask); }
 
 WordsFormat DecodeFontSet(std::string_view value)
 {
-    uint8_t bytes[kFormatBytes] = {};
-    if (IsHexForm(value)) {
-        for (size_t i = 0; i < kFormatBytes; ++i)
-            bytes[i] = uint8_t(HexValue(value[2 * i]) << 4 | HexValue(value[2 * i + 1]));
-    } else {
-        std::memcpy(bytes, value.data(), std::min(value.size(), kFormatBytes));
-    }
-    for (uint8_t& b : bytes) b ^= kFontSetMask;
     WordsFormat format;
-    std::memcpy(&format, bytes, kFormatBytes);
+    DecodeMaskedRecord(value, &format, kFormatBytes, kFontSetMask);
     return format;
 }
 
