@@ -133,7 +133,6 @@ const MessageTable* CMainFrame::StaticMessageTable()
         M::Command(cmd::ImportGlyphFiles, &CMainFrame::OnImportGlyphFilesCommand),
         M::Command(cmd::ShowTextFormatPane, &CMainFrame::OnShowTextFormatPane),
         M::Command(cmd::ShowShapeSettingsPane, &CMainFrame::OnShowShapeSettingsPane),
-        M::Update(cmd::ShowShapeSettingsPane, &CMainFrame::OnUpdateShapeSettingsPane),
         M::Command(cmd::ShowOutputPane, &CMainFrame::OnShowOutputPane),
         M::CommandRange(cmd::LookFirst, cmd::LookLast, &CMainFrame::OnApplicationLook),
         M::UpdateRange(cmd::LookFirst, cmd::LookLast, &CMainFrame::OnUpdateApplicationLook),

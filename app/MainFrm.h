@@ -98,7 +98,6 @@ protected:
     void OnCoordinatePane() {}
     void OnUpdateCoordinatePane(CmdUI* ui) { ui->Enable(true); }
     // The shape pane holds nothing until drawing is built.
-    void OnUpdateShapeSettingsPane(CmdUI* ui) { ui->Enable(false); }
 
     void InitializeRibbon();
     bool CreateStatusBarPanes();

@@ -780,6 +780,22 @@ bool ChildToolBar::Click(UINT id)
     return true;
 }
 
+void ChildToolBar::SetChecked(UINT id, bool checked)
+{
+    if (!impl) return;
+    auto it = impl->actions.find(id);
+    if (it == impl->actions.end()) return;
+    it->second->setCheckable(true);
+    it->second->setChecked(checked);
+}
+
+bool ChildToolBar::IsChecked(UINT id) const
+{
+    if (!impl) return false;
+    auto it = impl->actions.find(id);
+    return it != impl->actions.end() && it->second->isChecked();
+}
+
 namespace {
 // The ribbon-like bar: the application button, quick-access buttons and category tabs on the
 // top row, menus at its right end, and the panels of the current category below.

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Text.h"
+#include "res/DrawingSkins.h"
 
 using namespace gdip;
 
@@ -407,5 +408,6 @@ int main(int argc, char** argv)
         ok &= Save(thumb, out, "BitFontSlideThumb.bmp", u"image/bmp");
     }
     ok &= DrawFormatDialogSkins(out);
+    ok &= DrawDrawingSkins(out, SkinKit{Save, Gradient, Label, [](const char16_t* t, int s, int w, int h) { return Button(t, s, w, h); }});
     return ok ? 0 : 1;
 }

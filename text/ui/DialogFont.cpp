@@ -248,11 +248,8 @@ void CDialogFont::ApplyToView()
 {
     WordsFormat& format = preset_->format;
     if (!(format.flags & kFormatLightTested)) UpdateLightFlag(format);
-    WinApp* app = WinApp::Instance();
-    MDIFrameWnd* frame = app ? app->GetMainWnd() : nullptr;
-    MDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
-    auto* view = child ? dynamic_cast<CSheetView*>(child->GetActiveView()) : nullptr;
-    if (!view || !view->ViewWindow()) return;
+    CSheetView* view = ActiveSheetView();
+    if (!view) return;
     view->ViewWindow()->PostMessage(WM_APPLY_TEXT_FORMAT, WPARAM(preset_->fontId), preset_->selected ? 1 : 0);
 }
 
