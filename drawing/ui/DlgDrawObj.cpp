@@ -6,6 +6,7 @@
 #include "common/SheetView.h"
 #include "common/SkinResources.h"
 #include "common/Utilities.h"
+#include "drawing/ui/DrawTools.h"
 
 namespace {
 
@@ -40,11 +41,19 @@ void FillPaletteBackground(DC& dc, const RECT& r)
     g.FillRectangle(&brush, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-CDlgDrawObj::CDlgDrawObj() { g_live = this; }
+CDlgDrawObj::CDlgDrawObj()
+{
+    // The tools put the palette back to its select item through this hook.
+    g_live = this;
+    ShapePaletteResetHook = ShapePaletteClearSelection;
+}
 
 CDlgDrawObj::~CDlgDrawObj()
 {
-    if (g_live == this) g_live = nullptr;
+    if (g_live == this) {
+        g_live = nullptr;
+        ShapePaletteResetHook = nullptr;
+    }
     watch_.Stop();
     if (GetCapture() == this) ReleaseCapture();
 }

@@ -6,27 +6,13 @@
 #include "common/Resources.h"
 #include "common/ScrollShift.h"
 #include "common/SheetView.h"
+#include "drawing/ShapeStroke.h"
 #include "platform/Graphics.h"
 
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr UINT kDeleteMenu = 326;
-
-// STAND-IN until the shapes' stroke arrives.
-void DrawLineStyleSample(gdip::Graphics& g, const LineStyle& style, gdip::PointF from, gdip::PointF to)
-{
-    if (style.dashStyle == 5) return;
-    gdip::Pen pen(style.color, float(style.width));
-    g.DrawLine(&pen, from.X, from.Y, to.X, to.Y);
-}
-
-void DrawFillStyleSwatch(gdip::Graphics& g, const FillStyle& style, const gdip::RectF& r)
-{
-    if (style.flags & kFillNone) return;
-    gdip::SolidBrush brush(style.color);
-    g.FillRectangle(&brush, r);
-}
 
 }   // namespace
 

@@ -36,13 +36,14 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
     EXPECT_NE(frame->ShapeSettingsPane(), nullptr);
 }
 
-// Drawing, pictures and screenshots are not there yet: their modes cannot be chosen from the
-// toolbar or the ribbon, while text mode and the drawing pane can.
+// Pictures and screenshots are not there yet: their modes cannot be chosen from the toolbar or
+// the ribbon, while text and drawing mode and the drawing pane can.
 TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
 {
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolText).Enabled());
+    EXPECT_TRUE(frame->QueryCommand(cmd::ToolDraw).Enabled());
     EXPECT_TRUE(frame->QueryCommand(cmd::ShowShapeSettingsPane).Enabled());
-    for (UINT id : {UINT(cmd::ToolDraw), UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot)})
+    for (UINT id : {UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot)})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
