@@ -53,8 +53,8 @@ void CDlgPalDrawSet::RenderPalette()
     if (!canvas_.Create(kStyleCanvasWidth, canvasHeight_)) return;
     canvasDC_.SelectBitmap(canvas_);
     canvasDC_.FillSolidRect(RECT{0, 0, kStyleCanvasWidth, canvasHeight_}, kWhite);
-    for (size_t r = 0; r < list_.Lines().size(); ++r) DrawLineRow(int32_t(r));
-    for (size_t r = 0; r < list_.Fills().size(); ++r) DrawFillRow(int32_t(r));
+    DrawRows(kLineColumn, 0, list_.Lines().size());
+    DrawRows(kFillColumn, 0, list_.Fills().size());
 }
 
 bool CDlgPalDrawSet::ResizeCanvas(int32_t height)
@@ -71,22 +71,36 @@ bool CDlgPalDrawSet::ResizeCanvas(int32_t height)
     return true;
 }
 
-void CDlgPalDrawSet::DrawLineRow(int32_t row)
+void CDlgPalDrawSet::DrawRows(StyleColumn column, size_t from, size_t to)
 {
-    if (canvas_.IsNull()) return;
-    canvasDC_.FrameRect(LineCell(row), kStyleFrameColour);
+    if (canvas_.IsNull() || from >= to) return;
+    // The cell frames are whole pixels, set straight into the canvas; then one painter draws
+    // every row's sample (opening a long list draws a thousand of them).
+    canvasDC_.Flush();
+    uint32_t* bits = canvas_.Bits();
+    const size_t stride = size_t(canvas_.Stride());
+    const uint32_t grey = 0xFF000000u | uint32_t(GetRValue(kStyleFrameColour)) << 16 |
+                          uint32_t(GetGValue(kStyleFrameColour)) << 8 | GetBValue(kStyleFrameColour);
+    for (size_t r = from; r < to; ++r) {
+        const RECT c = column == kLineColumn ? LineCell(int32_t(r)) : FillCell(int32_t(r));
+        if (c.bottom > canvasHeight_) break;
+        uint32_t* top = bits + size_t(c.top) * stride;
+        uint32_t* bottom = bits + size_t(c.bottom - 1) * stride;
+        for (int32_t x = c.left; x < c.right; ++x) top[x] = bottom[x] = grey;
+        for (int32_t y = c.top; y < c.bottom; ++y) {
+            uint32_t* line = bits + size_t(y) * stride;
+            line[c.left] = line[c.right - 1] = grey;
+        }
+    }
     gdip::Graphics g(&canvasDC_);
-    g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-    const float y = float(kStyleRowHeight * row + 11);
-    DrawLineStyleSample(g, list_.Lines()[size_t(row)], gdip::PointF{10, y}, gdip::PointF{140, y});
-}
-
-void CDlgPalDrawSet::DrawFillRow(int32_t row)
-{
-    if (canvas_.IsNull()) return;
-    canvasDC_.FrameRect(FillCell(row), kStyleFrameColour);
-    gdip::Graphics g(&canvasDC_);
-    DrawFillStyleSwatch(g, list_.Fills()[size_t(row)], gdip::RectF(160, float(kStyleRowHeight * row + 1), 20, 20));
+    for (size_t r = from; r < to; ++r) {
+        const int32_t top = kStyleRowHeight * int32_t(r);
+        // Drawn the way a shape draws its outline and its inside.
+        if (column == kLineColumn)
+            DrawLineStyleSample(g, list_.Lines()[r], gdip::PointF{10, float(top + 11)}, gdip::PointF{140, float(top + 11)});
+        else
+            DrawFillStyleSwatch(g, list_.Fills()[r], gdip::RectF(160, float(top + 1), 20, 20));
+    }
 }
 
 void CDlgPalDrawSet::EraseColumnFrom(StyleColumn column, int32_t row)
@@ -145,9 +159,14 @@ LRESULT CDlgPalDrawSet::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
 LRESULT CDlgPalDrawSet::OnPaint(WPARAM, LPARAM)
 {
     PaintDC dc(this);
-    const RECT client = GetClientRect();
-    dc.FillSolidRect(client, kWhite);
-    if (pageHeight_ < 0 || canvas_.IsNull()) return 0;
+    PaintInto(dc);
+    return 0;
+}
+
+void CDlgPalDrawSet::PaintInto(DC& dc)
+{
+    dc.FillSolidRect(GetClientRect(), kWhite);
+    if (pageHeight_ < 0 || canvas_.IsNull()) return;
     const int32_t pos = GetScrollPos(SB_VERT);
     dc.BitBlt(0, -pos, kStyleCanvasWidth, canvasHeight_, &canvasDC_, 0, 0, SRCCOPY);
     auto frame = [&](RECT r) {
@@ -157,7 +176,6 @@ LRESULT CDlgPalDrawSet::OnPaint(WPARAM, LPARAM)
     };
     if (list_.SelectedRow(kLineColumn) >= 0) frame(LineCell(list_.SelectedRow(kLineColumn)));
     if (list_.SelectedRow(kFillColumn) >= 0) frame(FillCell(list_.SelectedRow(kFillColumn)));
-    return 0;
 }
 
 // ---- Adding and deleting -------------------------------------------------------------------------
@@ -176,7 +194,7 @@ int CDlgPalDrawSet::AddLineStyle(int32_t width, uint32_t argb, uint8_t dash, uin
     if (row >= kMaxStyleRows) return -1;
     GrowFor(row);
     list_.AddLine(MakeLineStyle(width, argb, dash, startCap, endCap));
-    DrawLineRow(int32_t(row));
+    DrawRows(kLineColumn, row, row + 1);
     if (IsCreated()) Invalidate(false);
     return 0;
 }
@@ -187,7 +205,7 @@ int CDlgPalDrawSet::AddFillStyle(uint32_t argb, bool filled)
     if (row >= kMaxStyleRows) return -1;
     GrowFor(row);
     list_.AddFill(MakeFillStyle(argb, filled));
-    DrawFillRow(int32_t(row));
+    DrawRows(kFillColumn, row, row + 1);
     if (IsCreated()) Invalidate(false);
     return 0;
 }
@@ -197,8 +215,7 @@ int CDlgPalDrawSet::DeleteStyleItem(StyleColumn column, int32_t row)
     if (!list_.IsUserRow(column, row)) return -1;
     EraseColumnFrom(column, row);
     list_.Delete(column, row);
-    const int32_t count = int32_t(list_.RowCount(column));
-    for (int32_t r = row; r < count; ++r) column == kLineColumn ? DrawLineRow(r) : DrawFillRow(r);
+    DrawRows(column, size_t(row), list_.RowCount(column));
     const int32_t height = list_.CanvasHeight();
     if (height != canvasHeight_ && ResizeCanvas(height)) ResetScrollBar(0);
     if (IsCreated()) Invalidate(false);

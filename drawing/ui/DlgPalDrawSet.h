@@ -36,6 +36,8 @@ public:
     int DeleteStyleItem(StyleColumn column, int32_t row);
     // 0 written, 1 nothing to write, -1 failed.
     int SaveLineColorXml();
+    // What a paint shows: white, the canvas at the scroll offset, the selected cells framed.
+    void PaintInto(DC& dc);
 
     // Row geometry, in canvas coordinates.
     static RECT LineCell(int32_t row) { return RECT{1, 22 * row + 1, 150, 22 * row + 21}; }
@@ -64,8 +66,8 @@ private:
     // A canvas of the new height with the old content at its top and white below.
     bool ResizeCanvas(int32_t height);
     void ResetScrollBar(int32_t position);
-    void DrawLineRow(int32_t row);
-    void DrawFillRow(int32_t row);
+    // Frames and draws the rows [from, to) of a column into the canvas.
+    void DrawRows(StyleColumn column, size_t from, size_t to);
     // Whites out a column from a row to the canvas end.
     void EraseColumnFrom(StyleColumn column, int32_t row);
     // Grows the canvas when row would reach its end, and scrolls so the row shows.
