@@ -35,11 +35,8 @@ CDlgAddLine::~CDlgAddLine() { FreeExtras(); }
 
 void CDlgAddLine::CreateExtras(const WString& folder)
 {
-    drop_ = new CDlgComboDrop;
-    if (!drop_->CreateHidden(this)) {
-        delete drop_;
-        drop_ = nullptr;
-    }
+    drop_ = std::make_unique<CDlgComboDrop>();
+    if (!drop_->CreateHidden(this)) drop_.reset();
     const DC* bk = BackgroundDC();
     struct BoxSpec {
         CPngComboBox* box;
@@ -52,7 +49,7 @@ void CDlgAddLine::CreateExtras(const WString& folder)
                              BoxSpec{&endCap_, &kEndCapRect, kCapNames, 4}}) {
         b.box->LoadArrowImages(folder);
         // The boxes copy the background at their own coordinates, without the offset.
-        b.box->Create(bk, this, drop_, *b.rect);
+        b.box->Create(bk, this, drop_.get(), *b.rect);
         for (int i = 0; i < b.count; ++i) b.box->AddItem(b.names[i]);
         b.box->SelectFirst();
     }
@@ -84,11 +81,7 @@ void CDlgAddLine::FreeExtras()
 {
     for (CPngComboBox* b : {&dash_, &startCap_, &endCap_}) b->FreeResources();
     width_.FreeResources();
-    if (drop_) {
-        if (drop_->IsCreated()) drop_->DestroyWindow();
-        delete drop_;
-        drop_ = nullptr;
-    }
+    if (drop_ && drop_->IsCreated()) drop_->DestroyWindow();
 }
 
 void CDlgAddLine::Validate()

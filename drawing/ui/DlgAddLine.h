@@ -2,6 +2,7 @@
 // an opacity of 0 to 255 and a colour from the colour dialog.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "controls/DlgComboDrop.h"
@@ -34,7 +35,8 @@ protected:
     void Validate() override;
 
 private:
-    CDlgComboDrop* drop_ = nullptr;
+    // The list popup outlives the boxes, which keep its address until they go.
+    std::unique_ptr<CDlgComboDrop> drop_;
     CPngComboBox dash_;
     CPngComboBox startCap_;
     CPngComboBox endCap_;
