@@ -1,7 +1,6 @@
 // LineColor.xml: the written form, round trips of every byte value, older files and hostile files.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +9,7 @@
 #include "common/ScrollShift.h"
 #include "drawing/LineColorXml.h"
 #include "drawing/ShapeStyleList.h"
+#include "platform/Files.h"
 #include "tests/support/TestSupport.h"
 #include "xml/XmlDocument.h"
 
@@ -240,18 +240,22 @@ TEST(LineColorXml, FilesThatAreNotStyleListsLoadNothing)
     EXPECT_LT(ms, 1000);
 }
 
-TEST(LineColorXml, AFailedWriteLeavesTheOldFile)
+TEST(LineColorXml, AWriteCutOffLeavesTheOldFile)
 {
     TempDir dir;
     const std::string old = FileText({EncodeLineSet(RedDashedArrow())}, {});
     WriteFileBytes(dir.Native() + "/LineColor.xml", old);
-    // The folder cannot take the temporary file.
-    ASSERT_EQ(chmod(dir.Native().c_str(), 0500), 0);
-    if (access((dir.Native() + "/x").c_str(), F_OK) != 0 && getuid() != 0) {
-        EXPECT_EQ(SaveLineColorXml(dir.File(u"LineColor.xml"), {}, {HalfBlue()}), -1);
-        EXPECT_EQ(ReadFileBytes(dir.Native() + "/LineColor.xml"), old);
+    // The program ends half-way through the first write of the new file, as in a crash.
+    for (int step = 1; step <= 2; ++step) {
+        EXPECT_EXIT(
+            {
+                SetCrashAtFileStepForTest(step);
+                SaveLineColorXml(dir.File(u"LineColor.xml"), {}, {HalfBlue()});
+            },
+            ::testing::ExitedWithCode(kCrashExitCode), "");
+        EXPECT_EQ(ReadFileBytes(dir.Native() + "/LineColor.xml"), old) << step;
     }
-    chmod(dir.Native().c_str(), 0700);
+    EXPECT_EQ(SaveLineColorXml(dir.File(u"no/such/folder/LineColor.xml"), {}, {HalfBlue()}), -1);
 }
 
 // ---- The palette's list -------------------------------------------------------------------------
