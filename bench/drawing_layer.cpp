@@ -4,7 +4,8 @@
 //    1,000 or 10,000 visible shapes of mixed kinds, against drawing the same paths straight with
 //    QPainter and no bookkeeping;
 //  - one move of a dragged shape among 1,000 or 10,000 on a large sheet: the shape moves and the
-//    layer buffer is drawn again, then the window's part of it is copied out (to the screen);
+//    layer buffer is drawn again, then the window's part of it is copied out (to the screen),
+//    against drawing the shapes in the buffer's part of the sheet straight and copying the same;
 //  - the press's hit search at a point among 10,000 visible shapes;
 //  - saving 10,000 shapes into the sheet database and reading them back, against one SQLite
 //    transaction inserting the same coded blobs with a prepared statement.
@@ -67,10 +68,10 @@ void Fill(CDrawObjLayer& layer, int n, const RECT& within, unsigned seed = 7)
 }
 
 // The floor: the same shapes straight onto a QImage with QPainter.
-void DrawStraight(QPainter& p, const CDrawObjLayer& layer)
+void DrawStraight(QPainter& p, const std::vector<CDrawObj*>& shapes)
 {
     p.setRenderHint(QPainter::Antialiasing, true);
-    for (const auto& o : layer.Objects()) {
+    for (const CDrawObj* o : shapes) {
         QPen pen(QColor::fromRgba(o->Line.color), o->Line.width);
         pen.setCapStyle(Qt::FlatCap);
         if (o->Line.dashStyle == 1) pen.setDashPattern({3, 1});
@@ -109,6 +110,8 @@ void BM_LayerRebuild(benchmark::State& state)
     Fill(layer, int(state.range(0)), kBuffer);
     Buffer buffer;
     QImage floorImage(kBuffer.right, kBuffer.bottom, QImage::Format_RGB32);
+    std::vector<CDrawObj*> all;
+    for (const auto& o : layer.Objects()) all.push_back(o.get());
     double path = 0, floor = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -120,7 +123,7 @@ void BM_LayerRebuild(benchmark::State& state)
         floorImage.fill(Qt::white);
         {
             QPainter p(&floorImage);
-            DrawStraight(p, layer);
+            DrawStraight(p, all);
         }
         const auto t2 = Clock::now();
         path += Ms(t1 - t0);
@@ -151,7 +154,7 @@ void BM_DragMove(benchmark::State& state)
     screen.Create(1600, 1000);
     MemoryDC screenDc;
     screenDc.SelectBitmap(screen);
-    QImage floorImage(kBuffer.right, kBuffer.bottom, QImage::Format_RGB32);
+    QImage floorImage(kBuffer.right, kBuffer.bottom, QImage::Format_RGB32), screenImage;
     double path = 0, floor = 0;
     int step = 0;
     for (auto _ : state) {
@@ -167,12 +170,9 @@ void BM_DragMove(benchmark::State& state)
         floorImage.fill(Qt::white);
         {
             QPainter p(&floorImage);
-            for (CDrawObj* o : layer.Visible()) {
-                const RECT& r = o->Bounds;
-                p.setPen(QPen(QColor::fromRgba(o->Line.color), o->Line.width));
-                p.drawRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
-            }
+            DrawStraight(p, layer.Visible());
         }
+        screenImage = floorImage.copy(800, 500, 1600, 1000);
         const auto t2 = Clock::now();
         path += Ms(t1 - t0);
         floor += Ms(t2 - t1);
