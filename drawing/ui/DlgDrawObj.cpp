@@ -1,11 +1,9 @@
 #include "drawing/ui/DlgDrawObj.h"
 
-#include <memory>
-
 #include "common/PrivateMessages.h"
 #include "common/SheetView.h"
-#include "common/SkinResources.h"
 #include "common/Utilities.h"
+#include "controls/PaletteItems.h"
 #include "drawing/ui/DrawTools.h"
 
 namespace {
@@ -16,30 +14,8 @@ constexpr RECT kItemRects[kShapeItemCount] = {
 
 CDlgDrawObj* g_live = nullptr;
 
-RECT Inflated(RECT r, int32_t by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 }   // namespace
-
-void FillPaletteItem(gdip::Graphics& g, const RECT& r, ARGB colour)
-{
-    std::unique_ptr<gdip::GraphicsPath> path(CreateRoundRectPath(3, 3, r));
-    if (!path) return;
-    gdip::SolidBrush brush(colour);
-    g.FillPath(&brush, path.get());
-}
-
-void FillPaletteBackground(DC& dc, const RECT& r)
-{
-    const GdiBitmap& tile = TheSkinResources().PaletteBackground();
-    gdip::Graphics g(&dc);
-    if (tile.IsNull()) {
-        gdip::SolidBrush plain(0xFFF3F6FA);
-        g.FillRectangle(&plain, r.left, r.top, r.right - r.left, r.bottom - r.top);
-        return;
-    }
-    gdip::TextureBrush brush(tile);
-    g.FillRectangle(&brush, r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
 
 CDlgDrawObj::CDlgDrawObj()
 {
@@ -114,21 +90,21 @@ LRESULT CDlgDrawObj::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
 LRESULT CDlgDrawObj::OnPaint(WPARAM, LPARAM)
 {
     PaintDC dc(this);
-    FillPaletteBackground(dc, Inflated(GetClientRect(), 8));
+    FillPaletteBackground(dc, InflatedRect(GetClientRect(), 8));
     if (!picture_.IsNull()) dc.DrawBitmap(0, 0, picture_, 0, 0, kShapePictureWidth, kShapePictureHeight);
     gdip::Graphics g(&dc);
     g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
     // The chosen item is always marked, the select item too.
     FillPaletteItem(g, ItemRect(selected_), kPaletteSelectedFill);
     if (hot_ >= 1 && hot_ <= 2 * kShapeItemCount)
-        FillPaletteItem(g, ItemRect((hot_ - 1) / 2), hot_ % 2 == 1 ? kPaletteHoverFill : kPalettePressedFill);
+        FillPaletteHotItem(g, ItemRect((hot_ - 1) / 2), hot_);
     return 0;
 }
 
 void CDlgDrawObj::InvalidateItem(uint8_t hot)
 {
     if (hot == 0 || hot > 2 * kShapeItemCount || !IsCreated()) return;
-    const RECT r = Inflated(ItemRect((hot - 1) / 2), 3);
+    const RECT r = InflatedRect(ItemRect((hot - 1) / 2), 3);
     InvalidateRect(&r, true);
 }
 

@@ -63,12 +63,3 @@ private:
 
 // What the drawing tools and the view call when a shape is finished or drawing mode is left.
 void ShapePaletteClearSelection();
-
-// The overlays of the skinned palettes' items: chosen, hovered, pressed (ARGB, alpha 100).
-constexpr ARGB kPaletteSelectedFill = 0x64C80000;
-constexpr ARGB kPaletteHoverFill = 0x6400C800;
-constexpr ARGB kPalettePressedFill = 0x640000C8;
-// An anti-aliased rounded rectangle of radius 3 over r, in one of those colours.
-void FillPaletteItem(gdip::Graphics& g, const RECT& r, ARGB colour);
-// The palette background: the skin tile repeated over r.
-void FillPaletteBackground(DC& dc, const RECT& r);

@@ -2,6 +2,7 @@
 
 #include "common/PrivateMessages.h"
 #include "common/Utilities.h"
+#include "controls/PaletteItems.h"
 #include "drawing/ui/DlgAddLine.h"
 #include "drawing/ui/DlgDrawObj.h"
 #include "drawing/ui/DlgFillColor.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-RECT Inflated(RECT r, int32_t by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 // The list sits below the strip, 10 pixels in, and leaves 10 pixels at the bottom.
 constexpr int32_t kPaletteX = 10;
@@ -94,12 +94,12 @@ LRESULT CDlgDrawSet::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
 LRESULT CDlgDrawSet::OnPaint(WPARAM, LPARAM)
 {
     PaintDC dc(this);
-    FillPaletteBackground(dc, Inflated(GetClientRect(), 8));
+    FillPaletteBackground(dc, InflatedRect(GetClientRect(), 8));
     if (!header_.IsNull()) dc.DrawBitmap(0, 0, header_, 0, 0, kStripWidth, kStripHeight);
     if (hot_ != kHeaderHotNone) {
         gdip::Graphics g(&dc);
         g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-        FillPaletteItem(g, ButtonRect(hot_), hot_ % 2 == 1 ? kPaletteHoverFill : kPalettePressedFill);
+        FillPaletteHotItem(g, ButtonRect(hot_), hot_);
     }
     return 0;
 }
@@ -107,7 +107,7 @@ LRESULT CDlgDrawSet::OnPaint(WPARAM, LPARAM)
 void CDlgDrawSet::InvalidateButton(uint8_t hot)
 {
     if (hot == kHeaderHotNone || !IsCreated()) return;
-    const RECT r = Inflated(ButtonRect(hot), 3);
+    const RECT r = InflatedRect(ButtonRect(hot), 3);
     InvalidateRect(&r, true);
 }
 

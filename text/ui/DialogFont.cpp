@@ -8,28 +8,10 @@
 #include "common/SheetView.h"
 #include "common/SkinResources.h"
 #include "common/Utilities.h"
+#include "controls/PaletteItems.h"
 #include "platform/Framework.h"
 #include "text/ui/DialogFontSet.h"
 #include "text/ui/DialogPal.h"
-
-namespace {
-
-// The overlays of the hot buttons and of the selected preset.
-constexpr ARGB kHoverFill = 0x6400C800;
-constexpr ARGB kPressedFill = 0x640000C8;
-constexpr ARGB kSelectedFill = 0x64C80000;
-
-void FillRoundRect(gdip::Graphics& g, const RECT& r, ARGB colour)
-{
-    std::unique_ptr<gdip::GraphicsPath> path(CreateRoundRectPath(3, 3, r));
-    if (!path) return;
-    gdip::SolidBrush brush(colour);
-    g.FillPath(&brush, path.get());
-}
-
-RECT Inflated(RECT r, int32_t by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
-
-}   // namespace
 
 CDialogFont::CDialogFont(CDialogPal* palette, FontPreset* preset) : palette_(palette), preset_(preset) {}
 
@@ -74,7 +56,7 @@ void CDialogFont::SetSelected(bool selected)
 {
     preset_->selected = selected;
     if (IsCreated()) {
-        const RECT r = Inflated(kApplyRect, 3);
+        const RECT r = InflatedRect(kApplyRect, 3);
         InvalidateRect(&r, true);
     }
 }
@@ -106,7 +88,7 @@ LRESULT CDialogFont::OnPaint(WPARAM, LPARAM)
             g.DrawImage(skins.PresetRowBackground(), gdip::Rect(kCaptionX, 0, w, kFaceHeight), 0, 0,
                         std::min<int32_t>(w, 200), kFaceHeight, gdip::UnitPixel);
         g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-        if (preset_->selected) FillRoundRect(g, kApplyRect, kSelectedFill);
+        if (preset_->selected) FillPaletteItem(g, kApplyRect, kPaletteSelectedFill);
         PaintButtons(g);
     }
     PaintCaption(dc);
@@ -116,7 +98,7 @@ LRESULT CDialogFont::OnPaint(WPARAM, LPARAM)
 void CDialogFont::PaintButtons(gdip::Graphics& g)
 {
     if (hot_ == kRowHotNone) return;
-    FillRoundRect(g, ButtonRect(hot_), hot_ % 2 == 1 ? kHoverFill : kPressedFill);
+    FillPaletteHotItem(g, ButtonRect(hot_), hot_);
 }
 
 void CDialogFont::PaintCaption(DC& dc)
@@ -145,7 +127,7 @@ void CDialogFont::PaintCaption(DC& dc)
 void CDialogFont::InvalidateButton(uint8_t hot)
 {
     if (hot == kRowHotNone || !IsCreated()) return;
-    const RECT r = Inflated(ButtonRect(hot), 3);
+    const RECT r = InflatedRect(ButtonRect(hot), 3);
     InvalidateRect(&r, true);
 }
 
