@@ -18,6 +18,7 @@ CDlgDrawObj* g_live = nullptr;
 }   // namespace
 
 CDlgDrawObj::CDlgDrawObj()
+    : hot_(*this, watch_, kItemRects, kShapeItemCount, SIZE{kShapePictureWidth, kShapePictureHeight})
 {
     // The tools put the palette back to its select item through this hook.
     g_live = this;
@@ -73,16 +74,6 @@ RECT CDlgDrawObj::ItemRect(int32_t item)
     return item >= 0 && item < kShapeItemCount ? kItemRects[item] : RECT{};
 }
 
-int32_t CDlgDrawObj::ItemAt(POINT p)
-{
-    if (p.x < 0 || p.y < 0 || p.x >= kShapePictureWidth || p.y >= kShapePictureHeight) return -1;
-    for (int32_t k = 0; k < kShapeItemCount; ++k)
-        if (p.x >= kItemRects[k].left && p.x < kItemRects[k].right && p.y >= kItemRects[k].top &&
-            p.y < kItemRects[k].bottom)
-            return k;
-    return -1;
-}
-
 // ---- Painting ------------------------------------------------------------------------------------
 
 LRESULT CDlgDrawObj::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
@@ -96,16 +87,8 @@ LRESULT CDlgDrawObj::OnPaint(WPARAM, LPARAM)
     g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
     // The chosen item is always marked, the select item too.
     FillPaletteItem(g, ItemRect(selected_), kPaletteSelectedFill);
-    if (hot_ >= 1 && hot_ <= 2 * kShapeItemCount)
-        FillPaletteHotItem(g, ItemRect((hot_ - 1) / 2), hot_);
+    hot_.Paint(g);
     return 0;
-}
-
-void CDlgDrawObj::InvalidateItem(uint8_t hot)
-{
-    if (hot == 0 || hot > 2 * kShapeItemCount || !IsCreated()) return;
-    const RECT r = InflatedRect(ItemRect((hot - 1) / 2), 3);
-    InvalidateRect(&r, true);
 }
 
 void CDlgDrawObj::InvalidatePicture()
@@ -124,46 +107,29 @@ void CDlgDrawObj::ClearSelection()
 
 // ---- Mouse ---------------------------------------------------------------------------------------
 
-void CDlgDrawObj::SetHot(uint8_t hot)
-{
-    if (hot == hot_) return;
-    const uint8_t old = hot_;
-    hot_ = hot;
-    InvalidateItem(old);
-    InvalidateItem(hot_);
-    watch_.Start();
-}
-
 LRESULT CDlgDrawObj::OnLButtonDown(WPARAM, LPARAM l)
 {
     SetFocus();
     SetCapture();
-    const int32_t item = ItemAt(PointFromLParam(l));
-    SetHot(item >= 0 ? uint8_t(2 * item + 2) : 0);
+    hot_.Press(PointFromLParam(l));
     return 0;
 }
 
 LRESULT CDlgDrawObj::OnMouseMove(WPARAM, LPARAM l)
 {
-    if (GetCapture() == this) return 0;
-    const int32_t item = ItemAt(PointFromLParam(l));
-    SetHot(item >= 0 ? uint8_t(2 * item + 1) : 0);
+    if (GetCapture() != this) hot_.Move(PointFromLParam(l));
     return 0;
 }
 
 LRESULT CDlgDrawObj::OnLButtonUp(WPARAM, LPARAM l)
 {
     if (GetCapture() == this) ReleaseCapture();
-    const int32_t over = ItemAt(PointFromLParam(l));
-    const uint8_t hover = over >= 0 ? uint8_t(2 * over + 1) : 0;
     // The press decides, wherever the release is.
-    if (hot_ >= 2 && hot_ <= 2 * kShapeItemCount && hot_ % 2 == 0) {
-        selected_ = uint8_t((hot_ - 2) / 2);
-        PostShapeKind(selected_);
-    }
-    if (hover != hot_) {
-        hot_ = hover;
+    const int32_t pressed = hot_.Release(PointFromLParam(l));
+    if (pressed >= 0) {
+        selected_ = uint8_t(pressed);
         InvalidatePicture();
+        PostShapeKind(pressed);
     }
     return 0;
 }
@@ -173,11 +139,8 @@ LRESULT CDlgDrawObj::OnHoverCheck(WPARAM, LPARAM)
     // While a press holds the mouse, the pressed item stays hot wherever the pointer goes, so that
     // the release still chooses it.
     if (GetCapture() == this || (IsWindowVisible() && IsCursorOverWindow(*this))) return 0;
+    hot_.Set(0);
     watch_.Stop();
-    if (hot_ != 0) {
-        InvalidateItem(hot_);
-        hot_ = 0;
-    }
     return 0;
 }
 

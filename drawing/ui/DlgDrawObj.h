@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/HoverWatch.h"
+#include "controls/PaletteItems.h"
 #include "platform/Gdi.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
@@ -30,10 +31,10 @@ public:
 
     uint8_t SelectedItem() const { return selected_; }
     // 0 none, 2k + 1 item k hovered, 2k + 2 item k pressed.
-    uint8_t HotCode() const { return hot_; }
+    uint8_t HotCode() const { return hot_.Code(); }
     bool IsWatching() const { return watch_.IsRunning(); }
     // The item at a client point, or -1.
-    static int32_t ItemAt(POINT p);
+    int32_t ItemAt(POINT p) const { return hot_.ItemAt(p); }
     static RECT ItemRect(int32_t item);
 
     // The palette of the running program (the last one made that still lives), or null.
@@ -51,14 +52,12 @@ protected:
     LRESULT OnHoverCheck(WPARAM w, LPARAM l);
 
 private:
-    void SetHot(uint8_t hot);
-    void InvalidateItem(uint8_t hot);
     void InvalidatePicture();
 
     uint8_t selected_ = 0;
-    uint8_t hot_ = 0;
     GdiBitmap picture_;
     HoverWatch watch_{*this};
+    PaletteHotItems hot_;
 };
 
 // What the drawing tools and the view call when a shape is finished or drawing mode is left.

@@ -19,7 +19,13 @@ constexpr int32_t kPaletteMargin = 70;
 
 }   // namespace
 
-CDlgDrawSet::CDlgDrawSet() = default;
+namespace {
+
+constexpr RECT kButtons[3] = {CDlgDrawSet::kAddLineRect, CDlgDrawSet::kAddFillRect, CDlgDrawSet::kSaveRect};
+
+}   // namespace
+
+CDlgDrawSet::CDlgDrawSet() : hot_(*this, watch_, kButtons, 3, SIZE{kStripWidth, kStripHeight}) {}
 
 CDlgDrawSet::~CDlgDrawSet()
 {
@@ -96,80 +102,36 @@ LRESULT CDlgDrawSet::OnPaint(WPARAM, LPARAM)
     PaintDC dc(this);
     FillPaletteBackground(dc, InflatedRect(GetClientRect(), 8));
     if (!header_.IsNull()) dc.DrawBitmap(0, 0, header_, 0, 0, kStripWidth, kStripHeight);
-    if (hot_ != kHeaderHotNone) {
-        gdip::Graphics g(&dc);
-        g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-        FillPaletteHotItem(g, ButtonRect(hot_), hot_);
-    }
+    gdip::Graphics g(&dc);
+    g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
+    hot_.Paint(g);
     return 0;
-}
-
-void CDlgDrawSet::InvalidateButton(uint8_t hot)
-{
-    if (hot == kHeaderHotNone || !IsCreated()) return;
-    const RECT r = InflatedRect(ButtonRect(hot), 3);
-    InvalidateRect(&r, true);
 }
 
 // ---- Mouse ---------------------------------------------------------------------------------------
-
-uint8_t CDlgDrawSet::ButtonAt(POINT p)
-{
-    auto in = [p](const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
-    if (p.x < 0 || p.y < 0 || p.x >= kStripWidth || p.y >= kStripHeight) return 0;
-    if (in(kAddLineRect)) return 1;
-    if (in(kAddFillRect)) return 2;
-    if (in(kSaveRect)) return 3;
-    return 0;
-}
-
-RECT CDlgDrawSet::ButtonRect(uint8_t hot)
-{
-    switch ((hot + 1) / 2) {
-    case 1: return kAddLineRect;
-    case 2: return kAddFillRect;
-    case 3: return kSaveRect;
-    default: return RECT{};
-    }
-}
-
-void CDlgDrawSet::SetHot(uint8_t hot)
-{
-    if (hot == hot_) return;
-    const uint8_t old = hot_;
-    hot_ = hot;
-    InvalidateButton(old);
-    InvalidateButton(hot_);
-    watch_.Start();
-}
 
 LRESULT CDlgDrawSet::OnLButtonDown(WPARAM, LPARAM l)
 {
     SetFocus();
     SetCapture();
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2) : kHeaderHotNone);
+    hot_.Press(PointFromLParam(l));
     return 0;
 }
 
 LRESULT CDlgDrawSet::OnMouseMove(WPARAM, LPARAM l)
 {
-    if (GetCapture() == this) return 0;
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2 - 1) : kHeaderHotNone);
+    if (GetCapture() != this) hot_.Move(PointFromLParam(l));
     return 0;
 }
 
 LRESULT CDlgDrawSet::OnLButtonUp(WPARAM, LPARAM l)
 {
-    const uint8_t pressed = hot_;
     if (GetCapture() == this) ReleaseCapture();
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2 - 1) : kHeaderHotNone);
-    switch (pressed) {
-    case kHeaderAddLinePressed: OnAddLineStyle(); break;
-    case kHeaderAddFillPressed: OnAddFillStyle(); break;
-    case kHeaderSavePressed:
+    // The press decides, wherever the release is.
+    switch (hot_.Release(PointFromLParam(l))) {
+    case 0: OnAddLineStyle(); break;
+    case 1: OnAddFillStyle(); break;
+    case 2:
         if (palette_) palette_->SaveLineColorXml();
         break;
     default: break;
@@ -186,7 +148,7 @@ LRESULT CDlgDrawSet::OnHoverCheck(WPARAM, LPARAM)
         const RECT w = GetWindowRect();
         if (p.x >= w.left && p.x < w.left + kStripWidth && p.y >= w.top && p.y < w.top + kStripHeight) return 0;
     }
-    SetHot(kHeaderHotNone);
+    hot_.Set(kHeaderHotNone);
     watch_.Stop();
     return 0;
 }

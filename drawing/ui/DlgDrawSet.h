@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/HoverWatch.h"
+#include "controls/PaletteItems.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
 
@@ -34,7 +35,7 @@ public:
     int OnAddFillStyle();
 
     CDlgPalDrawSet* Palette() const { return palette_; }
-    uint8_t HotState() const { return hot_; }
+    uint8_t HotState() const { return hot_.Code(); }
     bool IsWatching() const { return watch_.IsRunning(); }
 
     static constexpr RECT kAddLineRect{72, 3, 123, 28};
@@ -56,14 +57,10 @@ protected:
     LRESULT OnHoverCheck(WPARAM w, LPARAM l);
 
 private:
-    static uint8_t ButtonAt(POINT p);   // 1 add line, 2 add fill, 3 save, 0 none
-    static RECT ButtonRect(uint8_t hot);
-    void SetHot(uint8_t hot);
-    void InvalidateButton(uint8_t hot);
     void PlacePalette();
 
     CDlgPalDrawSet* palette_ = nullptr;   // owned child
     GdiBitmap header_;
-    uint8_t hot_ = kHeaderHotNone;
     HoverWatch watch_{*this};
+    PaletteHotItems hot_;   // items 0 add line, 1 add fill, 2 save
 };

@@ -13,7 +13,16 @@
 #include "text/ui/DialogFontSet.h"
 #include "text/ui/DialogPal.h"
 
-CDialogFont::CDialogFont(CDialogPal* palette, FontPreset* preset) : palette_(palette), preset_(preset) {}
+namespace {
+
+constexpr RECT kButtons[3] = {CDialogFont::kApplyRect, CDialogFont::kDeleteRect, CDialogFont::kEditRect};
+
+}   // namespace
+
+CDialogFont::CDialogFont(CDialogPal* palette, FontPreset* preset)
+    : palette_(palette), preset_(preset), hot_(*this, watch_, kButtons, 3, SIZE{INT32_MAX, INT32_MAX})
+{
+}
 
 CDialogFont::~CDialogFont()
 {
@@ -89,16 +98,10 @@ LRESULT CDialogFont::OnPaint(WPARAM, LPARAM)
                         std::min<int32_t>(w, 200), kFaceHeight, gdip::UnitPixel);
         g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
         if (preset_->selected) FillPaletteItem(g, kApplyRect, kPaletteSelectedFill);
-        PaintButtons(g);
+        hot_.Paint(g);
     }
     PaintCaption(dc);
     return 0;
-}
-
-void CDialogFont::PaintButtons(gdip::Graphics& g)
-{
-    if (hot_ == kRowHotNone) return;
-    FillPaletteHotItem(g, ButtonRect(hot_), hot_);
 }
 
 void CDialogFont::PaintCaption(DC& dc)
@@ -124,13 +127,6 @@ void CDialogFont::PaintCaption(DC& dc)
     dc.SelectFont(defaultFont);
 }
 
-void CDialogFont::InvalidateButton(uint8_t hot)
-{
-    if (hot == kRowHotNone || !IsCreated()) return;
-    const RECT r = InflatedRect(ButtonRect(hot), 3);
-    InvalidateRect(&r, true);
-}
-
 void CDialogFont::InvalidateCaption()
 {
     if (!IsCreated()) return;
@@ -142,70 +138,36 @@ void CDialogFont::InvalidateCaption()
 
 // ---- Mouse ---------------------------------------------------------------------------------------
 
-uint8_t CDialogFont::ButtonAt(POINT p)
-{
-    auto in = [p](const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
-    if (in(kApplyRect)) return 1;
-    if (in(kDeleteRect)) return 2;
-    if (in(kEditRect)) return 3;
-    return 0;
-}
-
-RECT CDialogFont::ButtonRect(uint8_t hot)
-{
-    switch ((hot + 1) / 2) {
-    case 1: return kApplyRect;
-    case 2: return kDeleteRect;
-    case 3: return kEditRect;
-    default: return RECT{};
-    }
-}
-
-void CDialogFont::SetHot(uint8_t hot)
-{
-    if (hot == hot_) return;
-    const uint8_t old = hot_;
-    hot_ = hot;
-    InvalidateButton(old);
-    InvalidateButton(hot_);
-    watch_.Start();
-}
-
 LRESULT CDialogFont::OnLButtonDown(WPARAM, LPARAM l)
 {
     SetFocus();
     SetCapture();
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2) : kRowHotNone);
+    hot_.Press(PointFromLParam(l));
     return 0;
 }
 
 LRESULT CDialogFont::OnMouseMove(WPARAM, LPARAM l)
 {
-    if (GetCapture() == this) return 0;
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2 - 1) : kRowHotNone);
+    if (GetCapture() != this) hot_.Move(PointFromLParam(l));
     return 0;
 }
 
 LRESULT CDialogFont::OnLButtonUp(WPARAM, LPARAM l)
 {
-    const uint8_t pressed = hot_;
     if (GetCapture() == this) ReleaseCapture();
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2 - 1) : kRowHotNone);
-    switch (pressed) {
-    case kRowApplyPressed:
+    // The press decides, wherever the release is.
+    switch (hot_.Release(PointFromLParam(l))) {
+    case 0:
         ApplyToView();
         break;
-    case kRowDeletePressed:
+    case 1:
         if (!preset_->locked) {
             preset_->deleteRequested = true;
             // Posted, so that the row is never destroyed inside its own handler.
             palette_->PostMessage(WM_DELETE_FONT_PRESET, 0, 0);
         }
         break;
-    case kRowEditPressed:
+    case 2:
         if (!preset_->locked) EditFormat();
         break;
     default:
@@ -219,7 +181,7 @@ LRESULT CDialogFont::OnHoverCheck(WPARAM, LPARAM)
     // While a press holds the mouse, the pressed button stays hot wherever the pointer goes, so
     // that the release still acts on it.
     if (GetCapture() == this || IsCursorOverWindow(*this)) return 0;
-    SetHot(kRowHotNone);
+    hot_.Set(kRowHotNone);
     watch_.Stop();
     return 0;
 }

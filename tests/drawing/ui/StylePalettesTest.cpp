@@ -88,13 +88,13 @@ protected:
 
 TEST_F(ShapePalette, ItemsAreHitInsideTheirRectsAndThePicture)
 {
-    EXPECT_EQ(CDlgDrawObj::ItemAt(POINT{18, 19}), 0);
-    EXPECT_EQ(CDlgDrawObj::ItemAt(POINT{63, 43}), 0);
-    EXPECT_EQ(CDlgDrawObj::ItemAt(POINT{64, 43}), -1);
-    EXPECT_EQ(CDlgDrawObj::ItemAt(POINT{171, 60}), 3);
-    EXPECT_EQ(CDlgDrawObj::ItemAt(POINT{148, 103}), 5);
-    EXPECT_EQ(CDlgDrawObj::ItemAt(POINT{100, 120}), -1);
-    EXPECT_EQ(CDlgDrawObj::ItemAt(POINT{-1, 20}), -1);
+    EXPECT_EQ(palette.ItemAt(POINT{18, 19}), 0);
+    EXPECT_EQ(palette.ItemAt(POINT{63, 43}), 0);
+    EXPECT_EQ(palette.ItemAt(POINT{64, 43}), -1);
+    EXPECT_EQ(palette.ItemAt(POINT{171, 60}), 3);
+    EXPECT_EQ(palette.ItemAt(POINT{148, 103}), 5);
+    EXPECT_EQ(palette.ItemAt(POINT{100, 120}), -1);
+    EXPECT_EQ(palette.ItemAt(POINT{-1, 20}), -1);
 }
 
 TEST_F(ShapePalette, APressChoosesOnReleaseWhereverItIs)
