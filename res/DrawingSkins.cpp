@@ -118,10 +118,10 @@ bool DrawDrawingSkins(const std::string& out, const SkinKit& kit)
                                {{u"不透明度 (0-255)", 10, 40}, {u"0 为不填充", 150, 70}, {u"颜色", 24, 105}},
                                {RectF(150, 37, 100, 25)});
     for (int s = 0; s < 3; ++s) {
-        ok &= kit.save(*kit.button(u"线条颜色", s, 100, 25), line, (std::string("BtnLineColorSet") + states[s] + ".png").c_str(),
-                       u"image/png");
-        ok &= kit.save(*kit.button(u"填充颜色", s, 100, 25), fill, (std::string("FillColorSetBtn") + states[s] + ".png").c_str(),
-                       u"image/png");
+        const std::string lineName = std::string("BtnLineColorSet") + states[s] + ".png";
+        const std::string fillName = std::string("FillColorSetBtn") + states[s] + ".png";
+        ok &= kit.save(*kit.button(u"线条颜色", s, 100, 25), line, lineName.c_str(), u"image/png");
+        ok &= kit.save(*kit.button(u"填充颜色", s, 100, 25), fill, fillName.c_str(), u"image/png");
     }
     return ok;
 }

@@ -408,6 +408,6 @@ int main(int argc, char** argv)
         ok &= Save(thumb, out, "BitFontSlideThumb.bmp", u"image/bmp");
     }
     ok &= DrawFormatDialogSkins(out);
-    ok &= DrawDrawingSkins(out, SkinKit{Save, Gradient, Label, [](const char16_t* t, int s, int w, int h) { return Button(t, s, w, h); }});
+    ok &= DrawDrawingSkins(out, SkinKit{Save, Gradient, Label, Button});
     return ok ? 0 : 1;
 }
