@@ -151,8 +151,9 @@ protected:
     void PaintFrameToClient(DC* dc, const RECT& visible);
     // After a zoom change: the text layer follows in text mode.
     void AfterZoomChange(int result);
-    // Writes the whole file set as folder + base + ".xml" and folder + base + "/": 0, or -1.
-    int SaveSheetSet(const WString& folder, const WString& base);
+    // Writes the whole file set as folder + xmlName and folder + BASE + "/", BASE being xmlName
+    // without its extension: 0, or -1 with "保存失败！" shown.
+    int SaveSheetSet(const WString& folder, const WString& xmlName);
     // The extent's size and a scroll position that puts sheet point (0, 0) at the window's corner.
     void ShowSheetExtent();
     // Scroll helpers of the growing sheet.

@@ -46,6 +46,18 @@ WString BaseOf(const WString& fileName)
     return dot == WString::npos ? fileName : fileName.substr(0, dot);
 }
 
+// The sheet XML that a save of the sheet named fileName writes: the file that was opened when it
+// is BASE.xml in any letter case, else BASE.xml.
+WString SheetXmlNameOf(const WString& fileName)
+{
+    const WString base = BaseOf(fileName);
+    const WString ext = fileName.size() > base.size() ? fileName.substr(base.size()) : WString();
+    const bool xml = ext.size() == 4 && std::equal(ext.begin(), ext.end(), u".xml", [](char16_t a, char16_t b) {
+        return (a >= u'A' && a <= u'Z' ? char16_t(a + 32) : a) == b;
+    });
+    return xml ? fileName : base + u".xml";
+}
+
 // The version: the leading digits of the attribute's first word (0 when there are none, and for
 // a number no version can have).
 int32_t ParseVersion(const std::string& value)
@@ -246,8 +258,9 @@ int CQuorlenView::SaveAreas()
     return 0;
 }
 
-int CQuorlenView::SaveSheetSet(const WString& folder, const WString& base)
+int CQuorlenView::SaveSheetSet(const WString& folder, const WString& xmlName)
 {
+    const WString base = BaseOf(xmlName);
     const uint8_t textModified = textLayer_.Modified, picturesModified = pictureLayer_.Modified,
                   drawingModified = drawLayer_.Modified;
     // The names go into the sheet file in the ANSI code page; one that does not come back the
@@ -255,7 +268,7 @@ int CQuorlenView::SaveSheetSet(const WString& folder, const WString& base)
     bool lossy = false;
     WideToMultiByte(CP_ACP, base, &lossy);
     bool ok = IsOneComponent(base) && !lossy;
-    if (ok) ok = WriteSheetXml(folder + base + u".xml", base + u"\\", base, base) == 0;
+    if (ok) ok = WriteSheetXml(folder + xmlName, base + u"\\", base, base) == 0;
     const WString contentFolder = folder + base + u"/";
     if (ok && !IsFolderOnDisk(contentFolder)) ok = CreateOneFolder(contentFolder) || IsFolderOnDisk(contentFolder);
     const WString basePath = contentFolder + base;
@@ -282,7 +295,7 @@ int CQuorlenView::OnFileSave()
     // A new sheet has no name yet, and a sheet that failed to load must not replace the files
     // it could not read.
     if (SheetFileName.empty() || SheetLoadFailed) return OnFileSaveAs();
-    return SaveSheetSet(SheetFolder, BaseOf(SheetFileName));
+    return SaveSheetSet(SheetFolder, SheetXmlNameOf(SheetFileName));
 }
 
 int CQuorlenView::OnFileSaveAs()
@@ -298,7 +311,7 @@ int CQuorlenView::OnFileSaveAs()
     const WString name = chosen.substr(cut == WString::npos ? 0 : cut + 1);
     if (name.empty()) return -1;
     const WString base = BaseOf(name);
-    if (SaveSheetSet(folder, base) != 0) return -1;
+    if (SaveSheetSet(folder, base + u".xml") != 0) return -1;
     SheetFolder = folder;
     SheetFileName = base + u".xml";
     SheetLoadFailed = false;

@@ -166,6 +166,24 @@ TEST_F(SheetFileTest, TheSheetFileIsFourElementsAfterASignatureLine)
     EXPECT_EQ(view->SheetFileName, u"a.xml");
 }
 
+TEST_F(SheetFileTest, SaveWritesBackTheSheetFileThatWasOpenedWhateverItsLetterCase)
+{
+    TypeAt(300, 200, u"first");
+    ui_script::QueueSaveFile(dir.File(u"Plan"));
+    Command(ID_FILE_SAVE_AS);
+    std::filesystem::rename(dir.Native() + "/Plan.xml", dir.Native() + "/Plan.XML");
+    CQuorlenView* v = Open(dir.File(u"Plan.XML"));
+    ASSERT_EQ(v->TextLayer().Boxes().size(), 1u);
+    const std::string before = Bytes(u"Plan.XML");
+    std::filesystem::remove(dir.Native() + "/Plan/Plan.qtxt");
+    v->TextLayer().Modified = 1;
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(ui_script::MessageBoxes().empty());
+    EXPECT_FALSE(Exists(u"Plan.xml"));
+    EXPECT_EQ(Bytes(u"Plan.XML"), before);
+    EXPECT_TRUE(Exists(u"Plan/Plan.qtxt"));
+}
+
 TEST_F(SheetFileTest, HostileAndDamagedSheetsOpenEmptyAndTouchNothingOutside)
 {
     // A sound set to take parts from.
