@@ -891,6 +891,14 @@ int CWordsLayer::DeleteAllBoxes()
     return 0;
 }
 
+bool CWordsLayer::BitmapFits(const CWordsBase* box, int64_t bytes) const
+{
+    int64_t total = bytes;
+    for (const auto& other : boxes_)
+        if (other.get() != box) total += other->BitmapBytesHeld();
+    return total <= CWordsBase::SheetBitmapLimit();
+}
+
 // ---- The text file ----------------------------------------------------------------------------------
 
 int CWordsLayer::SaveText(const WString& basePath)
