@@ -78,6 +78,10 @@ public:
     int OnFileSaveAs();
     int WriteSheetXml(const WString& path, const WString& content, const WString& databaseName,
                       const WString& textName);
+    // The sheet file written whole to its temporary form for the caller to commit; unchanged
+    // (nothing to commit) when the file holds these bytes already. 0, or -1.
+    int PrepareSheetXml(const WString& path, const WString& content, const WString& databaseName,
+                        const WString& textName, AtomicFileWriter& file, bool& unchanged);
     int ReadSheetXml(const WString& path, WString& content, WString& databaseName, WString& textName);
     int SaveAreas();
     int LoadAreas();

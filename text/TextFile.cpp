@@ -189,8 +189,19 @@ std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes)
 
 int WriteTextFile(const WString& path, const std::vector<CWordsBase*>& boxes)
 {
+    AtomicFileWriter file;
+    return PrepareTextFile(path, boxes, file) == 0 && file.Commit() ? 0 : -1;
+}
+
+int PrepareTextFile(const WString& path, const std::vector<CWordsBase*>& boxes, AtomicFileWriter& file)
+{
+    RemoveLeftoverTempFiles(path);
     const std::string bytes = EncodeTextFile(boxes);
-    return WriteFileAtomic(path, bytes.data(), bytes.size()) ? 0 : -1;
+    if (!file.Open(path) || !file.Write(bytes.data(), bytes.size()) || !file.Flush()) {
+        file.Abandon();
+        return -1;
+    }
+    return 0;
 }
 
 int ParseTextFile(const uint8_t* data, size_t size, std::vector<LoadedBox>& out)
@@ -244,7 +255,8 @@ int ReadTextFile(const WString& path, BoxHost* host, std::vector<std::unique_ptr
 {
     out.clear();
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, kMaxTextFileBytes)) return -1;
+    // The text file lies in the sheet's own folder: a link there is never followed.
+    if (!ReadWholeFile(path, bytes, kMaxTextFileBytes, nullptr, false)) return -1;
     std::vector<LoadedBox> parsed;
     if (ParseTextFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed) != 0) return -1;
     std::vector<std::unique_ptr<CWordsBase>> boxes;

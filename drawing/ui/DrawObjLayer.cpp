@@ -32,8 +32,7 @@ int CDrawObjLayer::DeleteAll() { return 0; }
 
 int CDrawObjLayer::SaveToDatabase(CSheetDatabase& database)
 {
-    database.DeleteDrawObjects();
-    return -1;
+    return database.DeleteDrawObjects() == 0 ? 0 : -1;
 }
 
 int CDrawObjLayer::AddFromRecord(int32_t, uint8_t*, size_t) { return 0; }

@@ -199,29 +199,32 @@ TEST_F(SheetFileTest, HostileAndDamagedSheetsOpenEmptyAndTouchNothingOutside)
         const char* name;
         std::string xml;
         std::string qtxt;   // the text file beside it, when not empty
-        bool message;       // the version message
+        const char16_t* message;   // what the message begins with, when one is shown
         size_t boxes;
     };
+    const char16_t* version = u"请使用5.1.0.1以下版本的Quorlen打开该文件！";
+    const char16_t* unreadText = u"文本文件无法读取：";
+    const char16_t* unreadDatabase = u"数据库无法打开：";
     std::string truncated = text.substr(0, text.size() - 3);
     std::string counts = text;
     counts[0] = char(uint8_t(0x7F) ^ kTextHeaderMask);   // 127 boxes in a file of one
     std::string kind = text;
     kind[28 + 28] = char(kBoxFixed ^ kBoxDescriptorMask);   // neither kind
     const Case cases[] = {
-        {"version 5100", SheetXml("5100", "s\\", "s", "s"), text, true, 0},
-        {"version 5101", SheetXml("5101", "s\\", "s", "s"), text, false, 1},
-        {"no version", "<quorlen_content content=\"s\\\"/>", text, false, 0},
+        {"version 5100", SheetXml("5100", "s\\", "s", "s"), text, version, 0},
+        {"version 5101", SheetXml("5101", "s\\", "s", "s"), text, nullptr, 1},
+        {"no version", "<quorlen_content content=\"s\\\"/>", text, nullptr, 0},
         {"elements out of order",
          "<quorlen_version version_flag=\"5103\"/><quorlen_database databaseName=\"s\"/><quorlen_content "
          "content=\"s\\\"/><quorlen_text textFileName=\"s\"/>",
-         text, false, 0},
-        {"content leading out", SheetXml("5103", "../x\\", "x", "x"), text, false, 0},
-        {"absolute database name", SheetXml("5103", "s\\", "/tmp/quorlen-hostile", "s"), text, false, 1},
-        {"absolute text name", SheetXml("5103", "s\\", "s", NativePath(dir.File(u"x/x"))), text, false, 0},
-        {"counts larger than the file", SheetXml("5103", "s\\", "s", "s"), counts, false, 0},
-        {"truncated text file", SheetXml("5103", "s\\", "s", "s"), truncated, false, 0},
-        {"unknown box kind", SheetXml("5103", "s\\", "s", "s"), kind, false, 0},
-        {"not a sheet at all", "\x01\x02garbage", text, false, 0},
+         text, nullptr, 0},
+        {"content leading out", SheetXml("5103", "../x\\", "x", "x"), text, unreadText, 0},
+        {"absolute database name", SheetXml("5103", "s\\", "/tmp/quorlen-hostile", "s"), text, unreadDatabase, 1},
+        {"absolute text name", SheetXml("5103", "s\\", "s", NativePath(dir.File(u"x/x"))), text, unreadText, 0},
+        {"counts larger than the file", SheetXml("5103", "s\\", "s", "s"), counts, unreadText, 0},
+        {"truncated text file", SheetXml("5103", "s\\", "s", "s"), truncated, unreadText, 0},
+        {"unknown box kind", SheetXml("5103", "s\\", "s", "s"), kind, unreadText, 0},
+        {"not a sheet at all", "\x01\x02garbage", text, nullptr, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -236,8 +239,8 @@ TEST_F(SheetFileTest, HostileAndDamagedSheetsOpenEmptyAndTouchNothingOutside)
         CQuorlenView* v = Open(dir.File(base + u"/sheet.xml"));
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->TextLayer().Boxes().size(), c.boxes);
-        EXPECT_EQ(ui_script::MessageBoxes().size(), c.message ? 1u : 0u);
-        if (c.message) EXPECT_EQ(ui_script::MessageBoxes()[0].text, u"请使用5.1.0.1以下版本的Quorlen打开该文件！");
+        ASSERT_EQ(ui_script::MessageBoxes().size(), c.message ? 1u : 0u);
+        if (c.message) EXPECT_EQ(ui_script::MessageBoxes()[0].text.rfind(c.message, 0), 0u) << WideToUtf8(ui_script::MessageBoxes()[0].text);
         // A Save of a sheet that was not read whole asks for a name; cancelled, it writes nothing.
         const auto before = quorlen_test::ReadFileBytes(folder + "/s/s.qtxt");
         if (c.boxes == 0) {
