@@ -300,8 +300,9 @@ int CQuorlenView::SaveSheetSet(const WString& folder, const WString& xmlName)
     const WString contentFolder = folder + base + u"/";
     const WString basePath = contentFolder + base;
     const WString databasePath = basePath + u".db";
-    // Nothing is written through a link in the sheet's folder.
-    bool ok = IsOneComponent(base) && !lossy && !IsLinkOnDisk(contentFolder);
+    // Nothing in the sheet's folder is written through a link, nor a link put in its place.
+    bool ok = IsOneComponent(base) && !lossy && !IsLinkOnDisk(contentFolder) && !IsLinkOnDisk(databasePath) &&
+              !IsLinkOnDisk(basePath + u".qtxt");
 
     AtomicFileWriter xmlFile, textFile;
     bool xmlUnchanged = false, createdFolder = false, createdDatabase = false;
