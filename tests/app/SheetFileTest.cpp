@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "common/Resources.h"
+#include "platform/Clipboard.h"
 #include "tests/app/SheetViewFixture.h"
 #include "text/TextFile.h"
 #include "text/TextMeasurer.h"
@@ -143,6 +144,30 @@ TEST_F(SheetFileTest, SaveAsWritesTheSetAndOpeningGivesEveryBoxBack)
     CQuorlenView* again = Open(dir.File(u"备忘.xml"));
     ASSERT_EQ(again->TextLayer().Boxes().size(), 3u);
     EXPECT_EQ(TextOf(*again->TextLayer().Boxes()[2]), u"third");
+}
+
+// A box grown past 32,767 pixels by a paste of 1,730 lines, beside a small box, is saved and
+// opened again with all its text.
+TEST_F(SheetFileTest, ABoxOfAThousandLinesComesBackWithTheSmallBoxBesideIt)
+{
+    TypeAt(300, 100, u"small");
+    std::string lines;
+    for (int i = 0; i < 1730; ++i) lines += "line\n";
+    ASSERT_TRUE(PutClipboardPlainText(lines));
+    view->ViewActive = 1;
+    Mouse(WM_LBUTTONDOWN, 100, 300, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 100, 300);
+    Command(ID_EDIT_PASTE);
+    ASSERT_EQ(view->TextLayer().Boxes().size(), 2u);
+    ASSERT_GT(view->TextLayer().Boxes()[1]->BitmapRect().Height(), 32767);
+    ui_script::QueueSaveFile(dir.File(u"long"));
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(ui_script::MessageBoxes().empty());
+    CQuorlenView* opened = Open(dir.File(u"long.xml"));
+    ASSERT_NE(opened, view);
+    EXPECT_FALSE(opened->SheetLoadFailed);
+    EXPECT_TRUE(ui_script::MessageBoxes().empty());
+    ExpectSameBoxes(*view, *opened);
 }
 
 TEST_F(SheetFileTest, TheSheetFileIsFourElementsAfterASignatureLine)
