@@ -191,7 +191,7 @@ public:
     // most kMaxSheetBitmapBytes together.
     static constexpr int32_t kMaxBitmapSide = 1 << 20;
     static constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
-    static constexpr int64_t kMaxSheetBitmapBytes = int64_t(512) << 20;
+    static constexpr int64_t kMaxSheetBitmapBytes = int64_t(256) << 20;
     // Lets a test use smaller limits for one bitmap and for a sheet; 0 restores the normal ones.
     static void SetBitmapLimitForTest(int64_t bytes);
     static void SetSheetBitmapLimitForTest(int64_t bytes);
