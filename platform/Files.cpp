@@ -237,7 +237,7 @@ bool AtomicFileWriter::Open(WStringView path)
     // A new name beside the target, made with the usual permissions less the process's umask
     // (the system applies it to the mode asked for here).
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::mt19937 random{std::random_device{}()};
+    thread_local std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::string name = target_ + kTempMarker;
         for (size_t i = 0; i < kTempTailLength; ++i) name += letters[random() % (sizeof letters - 1)];
