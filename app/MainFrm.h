@@ -104,6 +104,8 @@ protected:
     void CreateToolbars();
     void InitDefaultTextFormat();
     void DestroyPanes();
+    // Panes, sheets and the window, in that order.
+    void TearDown();
 
 private:
     CPropertiesFontSet* textPane_ = nullptr;

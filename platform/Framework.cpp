@@ -1089,6 +1089,8 @@ MDIFrameWnd::MDIFrameWnd() : impl_(std::make_unique<Impl>()) {}
 
 MDIFrameWnd::~MDIFrameWnd()
 {
+    // Its children still reach the frame while they go: they go while it is whole.
+    if (IsCreated()) DestroyWindow();
     if (WinApp::Instance() && WinApp::Instance()->GetMainWnd() == this) WinApp::Instance()->SetMainWnd(nullptr);
 }
 

@@ -5,7 +5,9 @@
 
 #include "common/MaskedRecordText.h"
 #include "common/Utilities.h"
+#include "platform/Files.h"
 #include "xml/XmlDocument.h"
+#include "xml/XmlFile.h"
 
 namespace {
 
@@ -96,10 +98,15 @@ bool BuildFontPresetDocument(const std::vector<StoredFontPreset>& presets, CXmlD
 
 std::vector<StoredFontPreset> LoadFontXml(const WString& path)
 {
-    // The document reader takes regular files only, opened without blocking, so a pipe or a
-    // device put under that name is refused at once.
+    // The path stays wide all the way to the file system, so a folder of any name serves. Only a
+    // regular file is read, opened without blocking, so a pipe or a device put under that name is
+    // refused at once, and so is a file far larger than any list of presets.
+    std::string raw, records, text;
+    uint32_t flags = 0;
+    if (!ReadWholeFile(path, raw, kMaxFontXmlBytes)) return {};
+    if (!DecodeDocumentBytes(flags, std::move(raw), records, text)) return {};
     CXmlDocument doc;
-    if (!doc.ReadDocumentFile(WideToAnsi(path))) return {};
+    doc.SetText(text);
     doc.Parse();
     return ReadFontPresets(doc);
 }
@@ -108,7 +115,9 @@ int SaveFontXml(const WString& path, const std::vector<StoredFontPreset>& preset
 {
     CXmlDocument doc;
     if (!BuildFontPresetDocument(presets, doc)) return -1;
-    return doc.WriteDocumentFile(WideToAnsi(path)) ? 0 : -1;
+    // A new document has no byte-order mark: the file is its UTF-8 text as it stands.
+    const std::string& text = doc.GetText();
+    return WriteFileAtomic(path, text.data(), text.size()) ? 0 : -1;
 }
 
 WString FontXmlPath() { return GetExeFolder() + u"/Font.xml"; }

@@ -341,6 +341,21 @@ TEST(StartUp, GlyphDatabaseIsMadeWhereTheIniSays)
 
 namespace {
 
+// The application may end without its frame having been closed (a benchmark, a test): the frame,
+// its panes and its sheets then go first, while the toolkit objects they use still exist.
+TEST_F(ShellTest, ApplicationEndsWithoutClosingItsFrame)
+{
+    Command(ID_FILE_NEW);
+    Process();
+    ASSERT_NE(ActiveView(), nullptr);
+    app->ExitInstance();
+    frame = nullptr;   // the application owns it
+    app.reset();
+    Process();
+    EXPECT_EQ(CQuorlenView::GetActiveSheetView(), nullptr);
+    app = std::make_unique<CQuorlenApp>();   // for the fixture's tear-down
+}
+
 TEST_F(ShellTest, AboutBoxAndOutputPane)
 {
     WString caption;
