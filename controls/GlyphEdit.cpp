@@ -286,6 +286,13 @@ WString CGlyphEdit::Text() const
 
 void CGlyphEdit::FreeResources()
 {
+    // The dialog frees its input window with its controls: the field forgets it and stands
+    // inactive, so that a press that still arrives touches neither.
+    input_ = nullptr;
+    active_ = 0;
+    state_ = EditIdle;
+    caretIndex_ = -1;
+    selectionEnd_ = -1;
     cells_.clear();
     background_.Free();
     face_.Free();
