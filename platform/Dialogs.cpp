@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -10,10 +11,14 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,7 +40,7 @@ std::deque<std::vector<WString>> g_openFiles;
 std::deque<std::pair<WString, int>> g_saveFiles;
 std::vector<FileDialogRecord> g_fileDialogs;
 std::deque<std::optional<COLORREF>> g_colors;
-std::deque<std::optional<LOGFONTW>> g_fonts;
+std::deque<std::pair<std::optional<LOGFONTW>, COLORREF>> g_fonts;
 std::deque<UINT> g_popupChoices;
 std::vector<PopupMenuRecord> g_popups;
 std::function<int(Dialog&)> g_modalHandler;
@@ -49,7 +54,7 @@ void QueueOpenFiles(std::vector<WString> paths) { g_openFiles.push_back(std::mov
 void QueueSaveFile(WString path, int filterIndex) { g_saveFiles.emplace_back(std::move(path), filterIndex); }
 const std::vector<FileDialogRecord>& FileDialogs() { return g_fileDialogs; }
 void QueueColor(std::optional<COLORREF> color) { g_colors.push_back(color); }
-void QueueFont(std::optional<LOGFONTW> font) { g_fonts.push_back(font); }
+void QueueFont(std::optional<LOGFONTW> font, COLORREF colour) { g_fonts.emplace_back(font, colour); }
 void QueuePopupChoice(UINT id) { g_popupChoices.push_back(id); }
 const std::vector<PopupMenuRecord>& PopupMenus() { return g_popups; }
 void SetModalHandler(std::function<int(Dialog&)> handler) { g_modalHandler = std::move(handler); }
@@ -244,22 +249,64 @@ bool ShowColorDialog(Window* owner, COLORREF initial, COLORREF& chosen)
     return true;
 }
 
-bool ShowFontDialog(Window* owner, LOGFONTW& chosen)
+namespace {
+
+QIcon ColourSwatch(const QColor& colour)
+{
+    QPixmap swatch(28, 14);
+    swatch.fill(colour);
+    QPainter painter(&swatch);
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+    return QIcon(swatch);
+}
+
+// Qt's font dialog has strike-out and underline as its effects; the colour joins them, with
+// the colour dialog behind its button.
+void AddColourToEffects(QFontDialog& dialog, QColor& colour)
+{
+    QGroupBox* effects = nullptr;
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        if (!box->findChildren<QCheckBox*>().isEmpty()) effects = box;
+    if (!effects || !effects->layout()) return;
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("颜色:"), effects);
+    auto* button = new QPushButton(QStringLiteral("选择颜色..."), effects);
+    button->setObjectName(QStringLiteral("fontColour"));
+    button->setIcon(ColourSwatch(colour));
+    row->addWidget(label);
+    row->addWidget(button, 1);
+    effects->layout()->addItem(row);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &colour, button] {
+        const QColor picked = QColorDialog::getColor(colour, &dialog);
+        if (!picked.isValid()) return;
+        colour = picked;
+        button->setIcon(ColourSwatch(colour));
+    });
+}
+
+}   // namespace
+
+bool ShowFontDialog(Window* owner, LOGFONTW& chosen, COLORREF& colour)
 {
     if (g_headless) {
         g_dialogs.push_back(DialogRecord{u"font"});
-        if (g_fonts.empty() || !g_fonts.front()) {
+        if (g_fonts.empty() || !g_fonts.front().first) {
             if (!g_fonts.empty()) g_fonts.pop_front();
             return false;
         }
-        chosen = *g_fonts.front();
+        chosen = *g_fonts.front().first;
+        colour = g_fonts.front().second;
         g_fonts.pop_front();
         return true;
     }
     ReleaseGrabsForModal();
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, QFont(), OwnerWidget(owner));
-    if (!ok) return false;
+    QFontDialog dialog(OwnerWidget(owner));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    QColor picked = FromColorRef(colour);
+    AddColourToEffects(dialog, picked);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QFont f = dialog.selectedFont();
     LOGFONTW lf;
     QFontInfo info(f);
     lf.lfHeight = info.pixelSize() > 0 ? info.pixelSize() : 16;
@@ -272,6 +319,7 @@ bool ShowFontDialog(Window* owner, LOGFONTW& chosen)
     WString face = FromQString(family);
     SetFaceName(lf, face.c_str());
     chosen = lf;
+    colour = RGB(uint8_t(picked.red()), uint8_t(picked.green()), uint8_t(picked.blue()));
     return true;
 }
 
