@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPalette>
+#include <QWidget>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/Dialogs.h"
@@ -216,6 +219,41 @@ TEST(Looks, DisabledTextIsDimmedInEveryLook)
         const QPalette p = QApplication::palette();
         for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
             EXPECT_NE(p.color(QPalette::Disabled, role), p.color(QPalette::Active, role)) << look << " role " << int(role);
+    }
+    ApplyVisualLook(215);
+}
+
+int Luminance(const QColor& c) { return (c.red() * 299 + c.green() * 587 + c.blue() * 114) / 1000; }
+
+// In every look each text colour stands out from the colour it is drawn on (message boxes and the
+// toolkit's dialogs draw with these pairs), and a plain dialog's label, the kind the About box
+// shows, is drawn in ink that stands out from the face the dialog paints.
+TEST(Looks, TextIsLegibleInEveryLook)
+{
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::Window, QPalette::WindowText}, {QPalette::Button, QPalette::ButtonText},
+        {QPalette::Base, QPalette::Text},         {QPalette::Highlight, QPalette::HighlightedText},
+        {QPalette::ToolTipBase, QPalette::ToolTipText}};
+    for (int look = 210; look <= 218; ++look) {
+        ApplyVisualLook(look);
+        const QPalette p = QApplication::palette();
+        for (const auto& [back, fore] : pairs)
+            EXPECT_GE(std::abs(Luminance(p.color(back)) - Luminance(p.color(fore))), 100)
+                << "look " << look << " role " << int(fore) << " on " << int(back);
+
+        Dialog dialog;
+        ASSERT_TRUE(dialog.CreateModeless(nullptr, RECT{0, 0, 240, 80}, true));
+        StaticText label;
+        ASSERT_TRUE(label.Create(&dialog, RECT{20, 20, 220, 50}, u"Quorlen，1.0 版"));
+        ProcessEvents(20);
+        const QImage shot = dialog.NativeClient()->grab().toImage();
+        const QColor face = shot.pixelColor(5, 5);
+        int ink = 0;
+        for (int y = 20; y < 50; ++y)
+            for (int x = 20; x < 220; ++x)
+                if (std::abs(Luminance(shot.pixelColor(x, y)) - Luminance(face)) >= 100) ++ink;
+        EXPECT_GT(ink, 20) << "look " << look << ": the label's text does not show on the dialog's face";
+        dialog.DestroyWindow();
     }
     ApplyVisualLook(215);
 }
