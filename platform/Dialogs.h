@@ -98,6 +98,9 @@ bool ShowColorDialog(Window* owner, COLORREF initial, COLORREF& chosen);
 // The font dialog (screen fonts with effects: strike-out, underline and a colour, which opens
 // the colour dialog). The colour starts as given and holds the one chosen. False when cancelled.
 bool ShowFontDialog(Window* owner, LOGFONTW& chosen, COLORREF& colour);
+// A font's style name as the font dialog shows it: "Bold" as 粗体, "Condensed Italic" as 窄斜体.
+// A name with a word it does not know, or one already in Chinese, stays as it is.
+WString ChineseFontStyleName(const WString& style);
 
 // ---- Menus ---------------------------------------------------------------------------------
 
