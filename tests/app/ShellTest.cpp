@@ -41,7 +41,8 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
 TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
 {
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolText).Enabled());
-    for (UINT id : {UINT(cmd::ToolDraw), UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot), UINT(cmd::ShowShapeSettingsPane)})
+    EXPECT_TRUE(frame->QueryCommand(cmd::ToolDraw).Enabled());
+    for (UINT id : {UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot), UINT(cmd::ShowShapeSettingsPane)})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
