@@ -55,6 +55,19 @@ bool IsSoundPictureRecord(const PictureRecord& r)
     return r.right > r.left && r.bottom > r.top;
 }
 
+std::unique_ptr<CPictureItem> PictureFromRow(int32_t id, const uint8_t* image, size_t length,
+                                             const PictureRecord& record)
+{
+    if (id < 1 || id > kMaxPictureId || !IsSoundPictureRecord(record)) return nullptr;
+    if (record.imageLength < 0 || size_t(record.imageLength) != length) return nullptr;
+    auto item = std::make_unique<CPictureItem>();
+    if (item->LoadFromMemory(image, length) != 0) return nullptr;
+    item->SetGeometry(id, NormalizePictureAngle(record.angle), record.centreX, record.centreY, record.left,
+                      record.top, record.right, record.bottom);
+    item->Format = record.formatCode;
+    return item;
+}
+
 CPictureItem::CPictureItem() = default;
 CPictureItem::~CPictureItem() = default;
 
