@@ -339,7 +339,12 @@ bool CPictureItem::EnsurePixels()
     // Never more pixels than the picture shows, never more than it has.
     const uint32_t wantW = naturalWidth_ ? uint32_t(std::min(w, naturalWidth_)) : uint32_t(w);
     const uint32_t wantH = naturalHeight_ ? uint32_t(std::min(h, naturalHeight_)) : uint32_t(h);
-    if (image_ && image_->GetWidth() == wantW && image_->GetHeight() == wantH) return true;
+    // Pixels at up to twice the size shown are drawn scaled as they are (a resize drag then does
+    // not decode the picture at every step); fewer than shown, or many more, are decoded again.
+    if (image_) {
+        const uint32_t hw = image_->GetWidth(), hh = image_->GetHeight();
+        if (hw >= wantW && hh >= wantH && hw <= 2 * wantW && hh <= 2 * wantH) return true;
+    }
     image_.reset();
     gdip::DecodeLimits limits = gdip::kPictureDecodeLimits;
     limits.scaledWidth = uint32_t(w);

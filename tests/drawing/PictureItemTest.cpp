@@ -331,6 +331,19 @@ TEST(PictureItemDrawing, DrawsTurnedOntoItsCornersAndRedecodesAtTheDrawnSize)
     EXPECT_EQ(PixelAt(bmp, 180, 100), 0x0000FFu);
     EXPECT_EQ(PixelAt(bmp, 100, 20), 0x000000u);
 
+    // Made a little smaller (as in a resize drag) it draws the pixels it holds; much smaller, it
+    // decodes again at the new size.
+    {
+        gdip::Graphics g(&bmp);
+        item.SetGeometry(1, 0, 100, 100, 25, 63, 175, 138);
+        ASSERT_EQ(item.Draw(&g, 0, 0), 0);
+        EXPECT_EQ(item.Pixels()->GetWidth(), 200u);
+        item.SetGeometry(1, 0, 100, 100, 60, 80, 140, 120);
+        ASSERT_EQ(item.Draw(&g, 0, 0), 0);
+        EXPECT_EQ(item.Pixels()->GetWidth(), 80u);
+        EXPECT_EQ(item.Pixels()->GetHeight(), 40u);
+        item.SetGeometry(1, 0, 100, 100, 0, 50, 200, 150);
+    }
     // A quarter turn counter-clockwise: the left (red) half goes to the bottom.
     item.SetAngle(900);
     item.ReleasePixels();
