@@ -288,6 +288,8 @@ void BM_MemoryOpenAndScroll100Photos(benchmark::State& state)
             }
         }
         state.counters["pixel_MB"] = double(view->PictureLayer().PixelBytes()) / (1 << 20);
+        state.counters["client_w"] = view->GetClientRect().right;
+        state.counters["client_h"] = view->GetClientRect().bottom;
         view->GetDocument()->OnCloseDocument();
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     }
