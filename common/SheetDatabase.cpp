@@ -178,7 +178,7 @@ int CSheetDatabase::SavePicture(int32_t pictureId, int32_t imageLength, const Pi
 
 int CSheetDatabase::InsertDrawObject(int32_t shapeKind, const uint8_t* record, size_t length)
 {
-    if (!record || length < size_t(DrawRecordSize)) return -1;
+    if (!record && length > 0) return -1;
     return Write([&](SqlDatabase& db) {
         const std::string text = EncodeBlobText(record, length);
         db.ExecDML(SqlFormat("insert into DrawObjTable (DrawObjShape, DrawObjData) values (%d, %Q);",
@@ -249,7 +249,6 @@ int CSheetDatabase::LoadDrawObjects(const DrawObjectSink& sink)
                     DrawObjectRow row;
                     row.kind = q.GetIntField(kindField);
                     if (!DecodeBlobText(q.GetTextField("DrawObjData"), row.record)) continue;
-                    if (row.record.size() < size_t(DrawRecordSize)) continue;
                     rows.push_back(std::move(row));
                 }
             }

@@ -36,13 +36,14 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
     EXPECT_NE(frame->ShapeSettingsPane(), nullptr);
 }
 
-// Drawing and screenshots are not there yet: their modes and pane cannot be chosen from the
-// toolbar or the ribbon, while text and picture mode can.
+// Screenshots and the shape pane are not there yet: they cannot be chosen from the toolbar or
+// the ribbon, while text, drawing and picture mode can.
 TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
 {
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolText).Enabled());
+    EXPECT_TRUE(frame->QueryCommand(cmd::ToolDraw).Enabled());
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolPicture).Enabled());
-    for (UINT id : {UINT(cmd::ToolDraw), UINT(cmd::ToolScreenshot), UINT(cmd::ShowShapeSettingsPane)})
+    for (UINT id : {UINT(cmd::ToolScreenshot), UINT(cmd::ShowShapeSettingsPane)})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
