@@ -43,8 +43,6 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Command(cmd::CaptureByCoordinates, &CQuorlenView::OnCaptureByCoordinates),
         M::Command(cmd::ScreenshotSettings, &CQuorlenView::OnScreenshotSettings),
         M::Command(cmd::SaveScreenshot, &CQuorlenView::OnSaveScreenshot),
-        M::Update(cmd::InsertPicture, &CQuorlenView::OnUpdateNotYetBuilt),
-        M::Update(cmd::RotatePicture, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Update(cmd::CaptureByCoordinates, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Update(cmd::ScreenshotSettings, &CQuorlenView::OnUpdateNotYetBuilt),
         M::Update(cmd::SaveScreenshot, &CQuorlenView::OnUpdateNotYetBuilt),
@@ -201,12 +199,8 @@ void CQuorlenView::OnToolScreenshot()
 
 void CQuorlenView::OnUpdateToolText(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolText ? 1 : 0); }
 void CQuorlenView::OnUpdateToolDraw(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolDrawing ? 1 : 0); }
-// Pictures and screenshots do nothing yet: their modes cannot be chosen until they do.
-void CQuorlenView::OnUpdateToolPicture(CmdUI* ui)
-{
-    ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0);
-    ui->Enable(false);
-}
+void CQuorlenView::OnUpdateToolPicture(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0); }
+// Screenshots do nothing yet: their mode cannot be chosen until they do.
 void CQuorlenView::OnUpdateToolScreenshot(CmdUI* ui)
 {
     ui->SetCheck(CurrentToolMode == ToolScreenshot ? 1 : 0);
@@ -227,7 +221,7 @@ void CQuorlenView::OnRotatePicture() { pictureLayer_.RotateSelected(this); }
 void CQuorlenView::OnCaptureByCoordinates() { screenshot_.CaptureByCoordinates(this); }
 void CQuorlenView::OnScreenshotSettings() { screenshot_.EditSettings(this); }
 void CQuorlenView::OnSaveScreenshot() {}
-// Pictures and screenshots do nothing yet: their commands stay disabled until they do.
+// Screenshots do nothing yet: their commands stay disabled until they do.
 void CQuorlenView::OnUpdateNotYetBuilt(CmdUI* ui) { ui->Enable(false); }
 
 void CQuorlenView::OnEditCopy()

@@ -184,11 +184,19 @@ Status DecodeWithin(QImageReader& reader, const DecodeLimits& limits, QImage& ou
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     const QSize claimed = reader.size();
+    // The size asked for by scaledWidth and scaledHeight, for a picture of a given size.
+    auto scaledTo = [&limits](const QSize& size) {
+        if (!limits.scaledWidth || !limits.scaledHeight) return size;
+        return QSize(int(std::min<uint32_t>(uint32_t(size.width()), limits.scaledWidth)),
+                     int(std::min<uint32_t>(uint32_t(size.height()), limits.scaledHeight)));
+    };
     if (claimed.isValid()) {
         if (!WithinLimits(claimed, limits)) return ValueOverflow;
         if (limits.fitSide && (uint32_t(claimed.width()) > limits.fitSide || uint32_t(claimed.height()) > limits.fitSide))
             reader.setScaledSize(claimed.scaled(int(limits.fitSide), int(limits.fitSide), Qt::KeepAspectRatio)
                                      .expandedTo(QSize(1, 1)));
+        else if (scaledTo(claimed) != claimed)
+            reader.setScaledSize(scaledTo(claimed));
     }
     QImage q;
     if (!reader.read(&q) || q.isNull() || q.width() <= 0 || q.height() <= 0)
@@ -198,6 +206,9 @@ Status DecodeWithin(QImageReader& reader, const DecodeLimits& limits, QImage& ou
         if (limits.fitSide && (uint32_t(q.width()) > limits.fitSide || uint32_t(q.height()) > limits.fitSide)) {
             source = q.size();
             q = q.scaled(int(limits.fitSide), int(limits.fitSide), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        } else if (scaledTo(q.size()) != q.size()) {
+            source = q.size();
+            q = q.scaled(scaledTo(q.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     } else {
         source = claimed;
@@ -959,8 +970,8 @@ Status Graphics::DrawImage(const Image* image, const PointF* pts, int count)
     QTransform onto((pts[1].X - pts[0].X) / w, (pts[1].Y - pts[0].Y) / w, (pts[2].X - pts[0].X) / h,
                     (pts[2].Y - pts[0].Y) / h, pts[0].X, pts[0].Y);
     if (onto.m11() == 0 && onto.m12() == 0) return data_->status = Ok;
-    if (onto.type() <= QTransform::TxScale) {
-        // An axis-aligned placement is an ordinary stretch.
+    if (onto.type() <= QTransform::TxScale && onto.m11() > 0 && onto.m22() > 0) {
+        // An axis-aligned placement that does not mirror is an ordinary stretch.
         return DrawScaled(*data_, img, onto.mapRect(QRectF(0, 0, w, h)), QRectF(img.rect()));
     }
     QPainter* p = data_->Begin(false);

@@ -125,6 +125,12 @@ struct DecodeLimits {
     // aspect kept: straight at that size where the format can decode scaled (JPEG), else scaled
     // right after decoding.
     uint32_t fitSide = 0;
+    // When both are not 0, a picture wider or higher than these is decoded scaled down to them,
+    // each direction on its own and never up (a picture drawn smaller than it is needs no more
+    // pixels than it shows): straight at that size where the format can decode scaled (JPEG),
+    // else scaled right after decoding.
+    uint32_t scaledWidth = 0;
+    uint32_t scaledHeight = 0;
 };
 // Pictures of a sheet: a 100-megapixel photo passes. The image reader's allocation limit is set
 // to match (4 bytes a pixel).

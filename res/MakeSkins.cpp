@@ -409,5 +409,6 @@ int main(int argc, char** argv)
     }
     ok &= DrawFormatDialogSkins(out);
     ok &= DrawDrawingSkins(out, SkinKit{Save, Gradient, Label, Button});
+    { bool DrawPictureSkins(const std::string&); ok &= DrawPictureSkins(out); }
     return ok ? 0 : 1;
 }

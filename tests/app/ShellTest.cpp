@@ -36,14 +36,15 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
     EXPECT_NE(frame->ShapeSettingsPane(), nullptr);
 }
 
-// Pictures and screenshots are not there yet: their modes cannot be chosen from the toolbar or
-// the ribbon, while text and drawing mode and the drawing pane can.
+// Screenshots are not there yet: their mode cannot be chosen from the toolbar or the ribbon,
+// while text, drawing and picture mode and the drawing pane can.
 TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
 {
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolText).Enabled());
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolDraw).Enabled());
     EXPECT_TRUE(frame->QueryCommand(cmd::ShowShapeSettingsPane).Enabled());
-    for (UINT id : {UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot)})
+    EXPECT_TRUE(frame->QueryCommand(cmd::ToolPicture).Enabled());
+    for (UINT id : {UINT(cmd::ToolScreenshot)})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
@@ -87,8 +88,8 @@ TEST_F(ShellTest, RightClickMenusByMode)
         ASSERT_EQ(ui_script::PopupMenus().size(), c.menus) << c.mode;
         if (c.menus) {
             EXPECT_EQ(ui_script::PopupMenus()[0].ids, c.ids);
-            // Pictures and screenshots are not there yet: their commands are disabled.
-            for (UINT id : c.ids) EXPECT_FALSE(view->QueryCommand(id).Enabled()) << id;
+            // Screenshots are not there yet: their commands are disabled; the picture ones work.
+            for (UINT id : c.ids) EXPECT_EQ(view->QueryCommand(id).Enabled(), c.mode == cmd::ToolPicture) << id;
             EXPECT_EQ(view->RightClickPoint, (POINT{30, 40}));
         } else {
             EXPECT_EQ(view->RightClickPoint, (POINT{-7, -7}));
