@@ -73,6 +73,8 @@ public:
     void BeginSave();
     // Commits; 0 when every write succeeded and the commit did, else -1.
     int EndSave();
+    // Rolls the save back: the file keeps what it held before BeginSave.
+    void CancelSave();
     bool SaveInProgress() const { return save_ != nullptr; }
 
 private:

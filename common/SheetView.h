@@ -104,3 +104,7 @@ public:
         return -1;
     }
 };
+
+// The sheet view the panes talk to: the main window's active child window's active view, when
+// it is a sheet view with a window; null otherwise (no sheet open), and then they post nothing.
+CSheetView* ActiveSheetView();

@@ -197,17 +197,19 @@ void CGlyphEdit::DrawClearButton()
 
 void CGlyphEdit::DeleteAllCells() { cells_.clear(); }
 
+void CGlyphEdit::LookUpGlyph(WordCell& cell) const
+{
+    int32_t wordId = -1;
+    const bool found = CurrentGlyphSource().FindGlyph(wordId, uint32_t(cell.code), run_) == 0;
+    cell.kind = found ? kCellGlyph : kCellFont;
+    cell.glyphId = found ? wordId : -1;
+}
+
 WordCell CGlyphEdit::MakeCell(char16_t code) const
 {
     WordCell cell;
     cell.code = code;
-    cell.kind = kCellFont;
-    cell.glyphId = -1;
-    int32_t wordId = -1;
-    if (CurrentGlyphSource().FindGlyph(wordId, code, run_) == 0) {
-        cell.kind = kCellGlyph;
-        cell.glyphId = wordId;
-    }
+    LookUpGlyph(cell);
     const SIZE size = CurrentTextMeasurer().MeasureChar(run_.Format().font, code);
     cell.width = uint16_t(std::clamp<int32_t>(size.cx, 0, 0xFFFF));
     cell.height = uint16_t(std::clamp<int32_t>(size.cy, 0, 0xFFFF));
@@ -284,6 +286,13 @@ WString CGlyphEdit::Text() const
 
 void CGlyphEdit::FreeResources()
 {
+    // The dialog frees its input window with its controls: the field forgets it and stands
+    // inactive, so that a press that still arrives touches neither.
+    input_ = nullptr;
+    active_ = 0;
+    state_ = EditIdle;
+    caretIndex_ = -1;
+    selectionEnd_ = -1;
     cells_.clear();
     background_.Free();
     face_.Free();
@@ -433,6 +442,18 @@ int CGlyphEdit::SetText(const WString& text)
     }
     RenderFrom(0);
     scroll_ = 0;
+    ComposeFace();
+    if (InputStandsOverThis()) InvalidateInput();
+    else InvalidateInDialog();
+    return 0;
+}
+
+int CGlyphEdit::RefreshGlyphs()
+{
+    if (cells_.empty()) return -1;
+    for (WordCell& cell : cells_) LookUpGlyph(cell);
+    EraseFrom(0);
+    RenderFrom(0);
     ComposeFace();
     if (InputStandsOverThis()) InvalidateInput();
     else InvalidateInDialog();

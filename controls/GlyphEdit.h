@@ -66,6 +66,9 @@ public:
     int OnMouseMove(POINT point);
     // A first text, set while the dialog initialises.
     int SetText(const WString& text);
+    // Draws every character again with the glyph now in use for it (after a new version was
+    // saved); caret, scroll and selection stay. -1 for an empty field.
+    int RefreshGlyphs();
 
     // ---- From the input window (field coordinates) ------------------------------------------
 
@@ -114,6 +117,8 @@ private:
     int32_t CellRight(int32_t i) const;
     int32_t LastIndex() const { return int32_t(cells_.size()) - 1; }
     WordCell MakeCell(char16_t code) const;
+    // The cell's kind and glyph id from the glyph in use for its code.
+    void LookUpGlyph(WordCell& cell) const;
     std::unique_ptr<gdip::Bitmap> NewTextBitmap(int32_t width) const;
     static int32_t BitmapWidthFor(int32_t textWidth);
     // The scroll rules after a caret move; re-composes and repaints when the scroll changed.

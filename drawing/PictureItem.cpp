@@ -55,6 +55,19 @@ bool IsSoundPictureRecord(const PictureRecord& r)
     return r.right > r.left && r.bottom > r.top;
 }
 
+std::unique_ptr<CPictureItem> PictureFromRow(int32_t id, const uint8_t* image, size_t length,
+                                             const PictureRecord& record)
+{
+    if (id < 1 || id > kMaxPictureId || !IsSoundPictureRecord(record)) return nullptr;
+    if (record.imageLength < 0 || size_t(record.imageLength) != length) return nullptr;
+    auto item = std::make_unique<CPictureItem>();
+    if (item->LoadFromMemory(image, length) != 0) return nullptr;
+    item->SetGeometry(id, NormalizePictureAngle(record.angle), record.centreX, record.centreY, record.left,
+                      record.top, record.right, record.bottom);
+    item->Format = record.formatCode;
+    return item;
+}
+
 CPictureItem::CPictureItem() = default;
 CPictureItem::~CPictureItem() = default;
 
@@ -326,7 +339,12 @@ bool CPictureItem::EnsurePixels()
     // Never more pixels than the picture shows, never more than it has.
     const uint32_t wantW = naturalWidth_ ? uint32_t(std::min(w, naturalWidth_)) : uint32_t(w);
     const uint32_t wantH = naturalHeight_ ? uint32_t(std::min(h, naturalHeight_)) : uint32_t(h);
-    if (image_ && image_->GetWidth() == wantW && image_->GetHeight() == wantH) return true;
+    // Pixels at up to twice the size shown are drawn scaled as they are (a resize drag then does
+    // not decode the picture at every step); fewer than shown, or many more, are decoded again.
+    if (image_) {
+        const uint32_t hw = image_->GetWidth(), hh = image_->GetHeight();
+        if (hw >= wantW && hh >= wantH && hw <= 2 * wantW && hh <= 2 * wantH) return true;
+    }
     image_.reset();
     gdip::DecodeLimits limits = gdip::kPictureDecodeLimits;
     limits.scaledWidth = uint32_t(w);

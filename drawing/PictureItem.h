@@ -32,6 +32,13 @@ int32_t NormalizePictureAngle(int64_t angle);
 // coordinate range. The angle may be anything (it is normalised when taken).
 bool IsSoundPictureRecord(const PictureRecord& record);
 
+class CPictureItem;
+// The picture of one stored row (its bytes copied, the angle normalised), or null when the row
+// is refused as a whole: an id outside 1..kMaxPictureId, an image length that is not the number
+// of bytes given, geometry no sheet had, or no memory for the bytes.
+std::unique_ptr<CPictureItem> PictureFromRow(int32_t id, const uint8_t* image, size_t length,
+                                             const PictureRecord& record);
+
 class CPictureItem {
 public:
     CPictureItem();

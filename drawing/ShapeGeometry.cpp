@@ -133,11 +133,23 @@ bool PolygonRegionMeetsRect(const GeoPoint* pts, size_t n, const RECT& rectIn)
         minY = std::min(minY, pts[i].y);
         maxY = std::max(maxY, pts[i].y);
     }
+    // No area, no region.
+    double twiceArea = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const GeoPoint& a = pts[i];
+        const GeoPoint& b = pts[(i + 1) % n];
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    if (twiceArea == 0) return false;
     // Only the rows whose centres the polygon spans can hold pixels of it.
     const int64_t first = std::max<int64_t>(rect.top, int64_t(std::floor(minY - 0.5)));
     const int64_t last = std::min<int64_t>(int64_t(rect.bottom) - 1, int64_t(std::ceil(maxY)));
+    // A polygon taller than any screen meets the rectangle when their boxes do, unless a row
+    // within the first kMaxRows says so sooner: the answer stays cheap for any stored shape.
+    constexpr int64_t kMaxRows = 1 << 16;
     std::vector<double> xs;
     for (int64_t y = first; y <= last; ++y) {
+        if (y - first >= kMaxRows) return true;
         Crossings(pts, n, double(y) + 0.5, xs);
         for (size_t k = 0; k + 1 < xs.size(); k += 2) {
             // Pixels whose centres lie in [xs[k], xs[k + 1]).

@@ -26,6 +26,7 @@ bool EllipseRegionMeetsRect(const RECT& box, const RECT& rect);
 bool RoundRectRegionContains(const RECT& box, int32_t ew, int32_t eh, POINT p);
 bool RoundRectRegionMeetsRect(const RECT& box, int32_t ew, int32_t eh, const RECT& rect);
 // A polygon filled by the alternate rule; fewer than 3 points, or no area, is an empty region.
+// Beyond 65,536 rows of the rectangle the polygon spans, meeting is answered by the boxes.
 bool PolygonRegionContains(const GeoPoint* points, size_t count, POINT p);
 bool PolygonRegionMeetsRect(const GeoPoint* points, size_t count, const RECT& rect);
 // The band of a half width around the segment a-b (a square around a when the two coincide).

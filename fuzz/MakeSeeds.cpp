@@ -164,5 +164,25 @@ int main(int argc, char** argv)
     row(0x80 | 0, 1, 0, std::string(jpeg.begin(), jpeg.end()));
     row(0x80 | 1, 0, 2, std::string(60, 'S'));
     Write(out / "sheet_db" / "rows", rows);
+
+    // Picture rows as the sheet database hands them over: id, masked record, operations, bytes.
+    auto pictureRow = [](int32_t id, int32_t angle, const Bytes& image, uint8_t ops) {
+        PictureRecord r{};
+        r.angle = angle;
+        r.left = -12, r.top = 40, r.right = 12, r.bottom = 56, r.centreX = 0, r.centreY = 48;
+        r.imageLength = int32_t(image.size());
+        uint8_t masked[kPictureRecordSize];
+        EncodePictureRecord(r, masked);
+        std::string s;
+        for (int i = 0; i < 4; ++i) s.push_back(char(uint32_t(id) >> (8 * i)));
+        s.append(reinterpret_cast<const char*>(masked), sizeof masked);
+        for (int i = 0; i < 16; ++i) s.push_back(char(ops + i * 37));
+        s.append(image.begin(), image.end());
+        return s;
+    };
+    Write(out / "picture_rows" / "jpeg", pictureRow(1, 0, jpeg, 1));
+    Write(out / "picture_rows" / "png-turned", pictureRow(7, 455, png, 3));
+    Write(out / "picture_rows" / "bmp-quarter", pictureRow(1024, 900, bmp, 5));
+    Write(out / "picture_rows" / "tiff", pictureRow(2, 2700, tiff, 9));
     return 0;
 }

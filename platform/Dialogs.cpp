@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -10,11 +11,20 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -35,7 +45,7 @@ std::deque<std::vector<WString>> g_openFiles;
 std::deque<std::pair<WString, int>> g_saveFiles;
 std::vector<FileDialogRecord> g_fileDialogs;
 std::deque<std::optional<COLORREF>> g_colors;
-std::deque<std::optional<LOGFONTW>> g_fonts;
+std::deque<std::pair<std::optional<LOGFONTW>, COLORREF>> g_fonts;
 std::deque<UINT> g_popupChoices;
 std::vector<PopupMenuRecord> g_popups;
 std::function<int(Dialog&)> g_modalHandler;
@@ -49,7 +59,7 @@ void QueueOpenFiles(std::vector<WString> paths) { g_openFiles.push_back(std::mov
 void QueueSaveFile(WString path, int filterIndex) { g_saveFiles.emplace_back(std::move(path), filterIndex); }
 const std::vector<FileDialogRecord>& FileDialogs() { return g_fileDialogs; }
 void QueueColor(std::optional<COLORREF> color) { g_colors.push_back(color); }
-void QueueFont(std::optional<LOGFONTW> font) { g_fonts.push_back(font); }
+void QueueFont(std::optional<LOGFONTW> font, COLORREF colour) { g_fonts.emplace_back(font, colour); }
 void QueuePopupChoice(UINT id) { g_popupChoices.push_back(id); }
 const std::vector<PopupMenuRecord>& PopupMenus() { return g_popups; }
 void SetModalHandler(std::function<int(Dialog&)> handler) { g_modalHandler = std::move(handler); }
@@ -244,22 +254,158 @@ bool ShowColorDialog(Window* owner, COLORREF initial, COLORREF& chosen)
     return true;
 }
 
-bool ShowFontDialog(Window* owner, LOGFONTW& chosen)
+namespace {
+
+QIcon ColourSwatch(const QColor& colour)
+{
+    QPixmap swatch(28, 14);
+    swatch.fill(colour);
+    QPainter painter(&swatch);
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+    return QIcon(swatch);
+}
+
+// Qt's font dialog has strike-out and underline as its effects; the colour joins them, with
+// the colour dialog behind its button.
+void AddColourToEffects(QFontDialog& dialog, QColor& colour)
+{
+    QGroupBox* effects = nullptr;
+    for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        if (!box->findChildren<QCheckBox*>().isEmpty()) effects = box;
+    if (!effects || !effects->layout()) return;
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("颜色:"), effects);
+    auto* button = new QPushButton(QStringLiteral("选择颜色..."), effects);
+    button->setObjectName(QStringLiteral("fontColour"));
+    button->setIcon(ColourSwatch(colour));
+    row->addWidget(label);
+    row->addWidget(button, 1);
+    effects->layout()->addItem(row);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &colour, button] {
+        const QColor picked = QColorDialog::getColor(colour, &dialog);
+        if (!picked.isValid()) return;
+        colour = picked;
+        button->setIcon(ColourSwatch(colour));
+    });
+}
+
+// The style list of Qt's font dialog shows the fonts' own English style names; the list and
+// the line above it show them in Chinese, while the dialog keeps working with the real names.
+class ChineseStyleDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale&) const override { return ChineseStyle(value.toString()); }
+    static QString ChineseStyle(const QString& style) { return ToQString(ChineseFontStyleName(FromQString(style))); }
+};
+
+void ShowStyleNamesInChinese(QFontDialog& dialog)
+{
+    // The dialog's three lists (family, style, size) and the lines above them, in that order.
+    QList<QListView*> lists;
+    for (QListView* list : dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly))
+        if (qstrcmp(list->metaObject()->className(), "QFontListView") == 0) lists.push_back(list);
+    const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    if (lists.size() != 3 || lines.size() != 3 || !lists[1]->selectionModel()) return;
+    QListView* styles = lists[1];
+    QLineEdit* line = lines[1];
+    styles->setItemDelegate(new ChineseStyleDelegate(styles));
+    // Whenever the dialog puts a style's own name in the line, the Chinese one takes its place.
+    auto translate = [line] {
+        const QString chinese = ChineseStyleDelegate::ChineseStyle(line->text());
+        if (chinese != line->text()) line->setText(chinese);
+    };
+    QObject::connect(line, &QLineEdit::textChanged, line, translate);
+    translate();
+}
+
+}   // namespace
+
+void platform_detail::PrepareFontDialog(QFontDialog& dialog, QColor& colour)
+{
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    AddColourToEffects(dialog, colour);
+    ShowStyleNamesInChinese(dialog);
+}
+
+WString ChineseFontStyleName(const WString& style)
+{
+    const QString text = ToQString(style).trimmed();
+    for (QChar c : text)
+        if (c.unicode() > 0x7F) return style;   // already translated
+    // Each word is a width, a weight or a slant; a prefix word joins the word after it.
+    struct Word {
+        const char* english;
+        char part;   // 'd' width, 'w' weight, 's' slant
+        const char* chinese;
+    };
+    static const Word kWords[] = {
+        {"ultracondensed", 'd', "极窄"}, {"extracondensed", 'd', "特窄"}, {"semicondensed", 'd', "半窄"},
+        {"condensed", 'd', "窄"},        {"narrow", 'd', "窄"},           {"semiexpanded", 'd', "半宽"},
+        {"expanded", 'd', "宽"},         {"extraexpanded", 'd', "特宽"},  {"ultraexpanded", 'd', "极宽"},
+        {"wide", 'd', "宽"},             {"thin", 'w', "极细"},           {"hairline", 'w', "极细"},
+        {"extralight", 'w', "特细"},     {"ultralight", 'w', "特细"},     {"light", 'w', "细"},
+        {"semilight", 'w', "半细"},      {"demilight", 'w', "半细"},      {"book", 'w', ""},
+        {"regular", 'w', ""},            {"normal", 'w', ""},             {"roman", 'w', ""},
+        {"plain", 'w', ""},              {"medium", 'w', "中等"},         {"semibold", 'w', "半粗"},
+        {"demibold", 'w', "半粗"},       {"demi", 'w', "半粗"},           {"bold", 'w', "粗"},
+        {"extrabold", 'w', "特粗"},      {"ultrabold", 'w', "特粗"},      {"black", 'w', "极粗"},
+        {"heavy", 'w', "极粗"},          {"italic", 's', "斜"},           {"oblique", 's', "倾斜"},
+    };
+    QStringList words = text.split(QRegularExpression(QStringLiteral("[\\s\\-_]+")), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < words.size(); ++i) {
+        const QString w = words[i].toLower();
+        if (w == QLatin1String("semi") || w == QLatin1String("demi") || w == QLatin1String("extra") || w == QLatin1String("ultra")) {
+            // "Demi" alone is a weight; before another word it is a prefix.
+            const QString joined = w + words[i + 1].toLower();
+            bool known = false;
+            for (const Word& k : kWords) known |= joined == QLatin1String(k.english);
+            if (known) {
+                words[i] = joined;
+                words.removeAt(i + 1);
+            }
+        }
+    }
+    if (words.isEmpty()) return style;
+    QString width, weight, slant;
+    bool medium = false;
+    for (const QString& w : words) {
+        const Word* found = nullptr;
+        for (const Word& k : kWords)
+            if (w.toLower() == QLatin1String(k.english)) found = &k;
+        if (!found) return style;
+        const QString chinese = QString::fromUtf8(found->chinese);
+        if (found->part == 'd') width += chinese;
+        else if (found->part == 's') slant += chinese;
+        else {
+            weight += chinese;
+            medium |= qstrcmp(found->english, "medium") == 0;
+        }
+    }
+    if (width.isEmpty() && weight.isEmpty() && slant.isEmpty()) return u"常规";
+    if (medium && width.isEmpty()) return FromQString(slant.isEmpty() ? weight : weight + slant + QStringLiteral("体"));
+    return FromQString(width + weight + slant + QStringLiteral("体"));
+}
+
+bool ShowFontDialog(Window* owner, LOGFONTW& chosen, COLORREF& colour)
 {
     if (g_headless) {
         g_dialogs.push_back(DialogRecord{u"font"});
-        if (g_fonts.empty() || !g_fonts.front()) {
+        if (g_fonts.empty() || !g_fonts.front().first) {
             if (!g_fonts.empty()) g_fonts.pop_front();
             return false;
         }
-        chosen = *g_fonts.front();
+        chosen = *g_fonts.front().first;
+        colour = g_fonts.front().second;
         g_fonts.pop_front();
         return true;
     }
     ReleaseGrabsForModal();
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, QFont(), OwnerWidget(owner));
-    if (!ok) return false;
+    QFontDialog dialog(OwnerWidget(owner));
+    QColor picked = FromColorRef(colour);
+    platform_detail::PrepareFontDialog(dialog, picked);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QFont f = dialog.selectedFont();
     LOGFONTW lf;
     QFontInfo info(f);
     lf.lfHeight = info.pixelSize() > 0 ? info.pixelSize() : 16;
@@ -272,6 +418,7 @@ bool ShowFontDialog(Window* owner, LOGFONTW& chosen)
     WString face = FromQString(family);
     SetFaceName(lf, face.c_str());
     chosen = lf;
+    colour = RGB(uint8_t(picked.red()), uint8_t(picked.green()), uint8_t(picked.blue()));
     return true;
 }
 

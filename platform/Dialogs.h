@@ -48,7 +48,9 @@ void QueueSaveFile(WString path, int filterIndex = 1);
 const std::vector<FileDialogRecord>& FileDialogs();
 
 void QueueColor(std::optional<COLORREF> color);
-void QueueFont(std::optional<LOGFONTW> font);
+// The font the next font dialog returns (none: cancelled), with the colour chosen beside its
+// effects.
+void QueueFont(std::optional<LOGFONTW> font, COLORREF colour = RGB(0, 0, 0));
 
 struct PopupMenuRecord {
     std::vector<UINT> ids;   // the commands the menu held, in order (0 for separators)
@@ -93,8 +95,12 @@ bool ShowSaveFileDialog(Window* owner, const FileDialogOptions& options, WString
 
 // The colour dialog, fully opened, starting at a colour. False when cancelled.
 bool ShowColorDialog(Window* owner, COLORREF initial, COLORREF& chosen);
-// The font dialog (screen fonts with effects). False when cancelled.
-bool ShowFontDialog(Window* owner, LOGFONTW& chosen);
+// The font dialog (screen fonts with effects: strike-out, underline and a colour, which opens
+// the colour dialog). The colour starts as given and holds the one chosen. False when cancelled.
+bool ShowFontDialog(Window* owner, LOGFONTW& chosen, COLORREF& colour);
+// A font's style name as the font dialog shows it: "Bold" as 粗体, "Condensed Italic" as 窄斜体.
+// A name with a word it does not know, or one already in Chinese, stays as it is.
+WString ChineseFontStyleName(const WString& style);
 
 // ---- Menus ---------------------------------------------------------------------------------
 

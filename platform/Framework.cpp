@@ -1,5 +1,7 @@
 #include "platform/Framework.h"
 
+#include <clocale>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Files.h"
@@ -7,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -79,7 +82,10 @@ int WinApp::Run(int argc, char** argv)
 {
     static int s_argc = argc;
     static std::vector<char*> s_argv(argv, argv + argc);
-    if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(s_argc, s_argv.data());
+    if (!QApplication::instance()) {
+        UseChineseLocale();
+        ownApp_ = std::make_unique<QApplication>(s_argc, s_argv.data());
+    }
     LoadSystemTranslations();
     args_.clear();
     for (int i = 1; i < argc; ++i) args_.push_back(Utf8ToWide(argv[i]));
@@ -140,20 +146,70 @@ void WinApp::AddToRecentFileList(const WString& path)
 
 void WinApp::Quit(int code) { QApplication::exit(code); }
 
+namespace {
+
+// Texts the toolkit's Chinese translation does not have. Asked before it (the translator
+// installed last is asked first); anything else is left to it.
+class FilledInTexts final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        struct Text {
+            const char* context;
+            const char* source;
+            const char* chinese;
+        };
+        static const Text kTexts[] = {
+            {"QAbstractFileIconProvider", "Folder", "文件夹"},
+            {"QAbstractFileIconProvider", "Drive", "驱动器"},
+            {"QAbstractFileIconProvider", "File", "文件"},
+            {"QAbstractFileIconProvider", "%1 File", "%1 文件"},
+            {"QAbstractFileIconProvider", "Shortcut", "快捷方式"},
+            {"QAbstractFileIconProvider", "Alias", "替身"},
+            {"QFileDialog", "&Remove", "移除(&R)"},
+            {"QFontDatabase", "Regular", "常规"},
+        };
+        if (!context || !source) return QString();
+        for (const Text& t : kTexts)
+            if (std::strcmp(context, t.context) == 0 && std::strcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.chinese);
+        return QString();
+    }
+};
+
+}   // namespace
+
 bool LoadSystemTranslations()
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
     if (app->property("quorlenTranslations").toBool()) return true;
-    // Parented to the application, so it lives exactly as long.
+    // Parented to the application, so they live exactly as long.
     auto* translator = new QTranslator(app);
     if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;
     }
+    QCoreApplication::installTranslator(new FilledInTexts(app));
     app->setProperty("quorlenTranslations", true);
     return true;
+}
+
+void UseChineseLocale()
+{
+    // The C library keeps the user's own locale, with its character set: it is taken now, and the
+    // toolkit's own taking of it later, with the Chinese names below, leaves it as it is when no
+    // Chinese locale is installed.
+    std::setlocale(LC_ALL, "");
+    // The toolkit's system locale (which its file dialogs use for sizes and dates) is read from
+    // these, once.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LANG"})
+        qputenv(name, "zh_CN.UTF-8");
+    qputenv("LANGUAGE", "zh_CN");
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 bool WinApp::OnCmdMsg(UINT id, CmdUI* ui) { return CmdTarget::OnCmdMsg(id, ui); }
@@ -780,6 +836,22 @@ bool ChildToolBar::Click(UINT id)
     return true;
 }
 
+void ChildToolBar::SetChecked(UINT id, bool checked)
+{
+    if (!impl) return;
+    auto it = impl->actions.find(id);
+    if (it == impl->actions.end()) return;
+    it->second->setCheckable(true);
+    it->second->setChecked(checked);
+}
+
+bool ChildToolBar::IsChecked(UINT id) const
+{
+    if (!impl) return false;
+    auto it = impl->actions.find(id);
+    return it != impl->actions.end() && it->second->isChecked();
+}
+
 namespace {
 // The ribbon-like bar: the application button, quick-access buttons and category tabs on the
 // top row, menus at its right end, and the panels of the current category below.
@@ -1073,6 +1145,8 @@ MDIFrameWnd::MDIFrameWnd() : impl_(std::make_unique<Impl>()) {}
 
 MDIFrameWnd::~MDIFrameWnd()
 {
+    // Its children still reach the frame while they go: they go while it is whole.
+    if (IsCreated()) DestroyWindow();
     if (WinApp::Instance() && WinApp::Instance()->GetMainWnd() == this) WinApp::Instance()->SetMainWnd(nullptr);
 }
 

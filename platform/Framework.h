@@ -26,9 +26,12 @@ class MDIFrameWnd;
 // ---- Application ------------------------------------------------------------------------------
 
 // Installs the toolkit's own Chinese texts (file, colour and font dialogs, message box buttons)
-// into the running application, once. False when they cannot be loaded; the dialogs then keep
+// into the running application, once, with the few its translation lacks filled in. False when they cannot be loaded; the dialogs then keep
 // their English texts.
 bool LoadSystemTranslations();
+// The program speaks Chinese whatever the system's locale is: the toolkit's locale (numbers, sizes
+// and dates in its dialogs) becomes Chinese. Called before the toolkit's application is made.
+void UseChineseLocale();
 
 class WinApp : public CmdTarget {
 public:
@@ -285,6 +288,9 @@ public:
     void MoveTo(const RECT& rect);
     // Clicks a button as the user does; false when the bar has no button with that id.
     bool Click(UINT id);
+    // Shows a button pressed in (a page or mode it stands for is the current one) or not.
+    void SetChecked(UINT id, bool checked);
+    bool IsChecked(UINT id) const;
     struct Impl;
     Impl* impl = nullptr;
 };

@@ -663,8 +663,10 @@ LRESULT Window::DefWindowProc(UINT message, WPARAM, LPARAM)
         return 1;
     case WM_PAINT:
         if (DC* dc = CurrentPaintDC()) {
+            // The face of the current look, on which its window text is legible.
+            const QColor face = QGuiApplication::palette().color(QPalette::Window);
             RECT r = GetClientRect();
-            dc->FillSolidRect(r, RGB(240, 240, 240));
+            dc->FillSolidRect(r, RGB(uint8_t(face.red()), uint8_t(face.green()), uint8_t(face.blue())));
         }
         return 0;
     default:

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Text.h"
+#include "res/DrawingSkins.h"
 
 using namespace gdip;
 
@@ -410,6 +411,7 @@ int main(int argc, char** argv)
     }
     ok &= DrawFormatDialogSkins(out);
     ok &= DrawScreenshotSkins(out);
+    ok &= DrawDrawingSkins(out, SkinKit{Save, Gradient, Label, Button});
     { bool DrawPictureSkins(const std::string&); ok &= DrawPictureSkins(out); }
     return ok ? 0 : 1;
 }

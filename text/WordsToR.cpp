@@ -172,8 +172,16 @@ void CWordsToR::PenAfterCell(int32_t runIndex, int32_t cellIndex, POINT& pen, in
     if (cell->IsBreak()) {
         pen = POINT{cell->x + cell->lineHeight, kMarginTop};
         columnWidth = ColumnWidthAt(runIndex, cellIndex, false);
+        return;
+    }
+    // A cell whose slot below could not hold another of its run closed its column when it was
+    // laid out: what follows it begins the next column.
+    const int64_t below = int64_t(cell->y) + Advance(runIndex);
+    if (below + Advance(runIndex) > ColumnLimit()) {
+        pen = POINT{Saturate(int64_t(cell->x) + cell->lineHeight), kMarginTop};
+        columnWidth = ColumnWord(runIndex);
     } else {
-        pen = POINT{cell->x, Saturate(int64_t(cell->y) + Advance(runIndex))};
+        pen = POINT{cell->x, Saturate(below)};
     }
 }
 
@@ -216,12 +224,10 @@ int CWordsToR::PenForInsert(bool& grew)
         return 0;
     }
     // The slot below the cell, in its column with the width that column has so far (the current
-    // column width may already be the next column's, when typing closed this one). Whether the
-    // new text fits there is left to layout: cells of a smaller advance may stand below the
-    // cell even when one of its own would not fit, and they must be cleared from where they are.
-    const int64_t nextBottom = int64_t(curCell_->y) + 2 * int64_t(Advance(r));
-    pen_ = POINT{curCell_->x, Saturate(int64_t(curCell_->y) + Advance(r))};
+    // column width may already be the next column's, when typing closed this one).
     lineHeight_ = ColumnWidthAt(r, curCellIndex_, false);
+    PenAfterCell(r, curCellIndex_, pen_, lineHeight_);
+    const int64_t nextBottom = int64_t(curCell_->y) + 2 * int64_t(Advance(r));
     if (!fixed_ && TextBottom() < nextBottom) grew = true;
     return 0;
 }
@@ -873,6 +879,9 @@ int CWordsToR::PlaceCaret(POINT point)
             lineHeight_ = last->lineHeight;
         }
         pen_ = caret_;
+        // Text typed here goes into the slot after the last character, which is the next
+        // column's top when that character closed its column.
+        if (!last->IsBreak()) PenAfterCell(lastRun, lastCell, pen_, lineHeight_);
         SetCurrent(lastRun, lastCell);
         caretState_ = kCaretAtEndClick;
         ScrollToCaret();

@@ -102,6 +102,9 @@ public:
     int32_t ColumnWidthAtCell(int32_t runIndex, int32_t cellIndex) const;
     void PointAfterCell(int32_t runIndex, int32_t cellIndex, POINT& point) const;
     int CaretPointAfterCell(int32_t runIndex, int32_t cellIndex, POINT& point) const;
+    // The slot after a cell: below it, or the top of the next column after a break or when the
+    // cell closed its column (the slot below could not hold another cell of its run). A new
+    // column gets the width of the column a break begins, or the cell's run's own.
     void PenAfterCell(int32_t runIndex, int32_t cellIndex, POINT& pen, int32_t& columnWidth) const;
     void PenBefore(int32_t cellIndex, int32_t runIndex, POINT& pen) const;
     int PenAtPosition(int32_t runIndex, int32_t cellIndex, POINT& pen, int32_t& columnWidth) const;

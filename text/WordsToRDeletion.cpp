@@ -461,6 +461,10 @@ int CWordsToR::ApplyFormatToSelection(WordsFormat format)
             PointAfterCell(curRunIndex_, curCellIndex_, caret_);
         pen_ = caret_;
         lineHeight_ = after ? ColumnWidthAfter(curRunIndex_, curCellIndex_) : ColumnWidthBefore(curRunIndex_, curCellIndex_);
+        // A caret at the end with no flag of its own (a click below or right of the last
+        // character) appends from the pen as it stands: the slot after that character, as the
+        // click left it, not the point beside it.
+        if (atEnd && !(curCell_->flags & kCellCaretAfter)) PenAfterCell(curRunIndex_, curCellIndex_, pen_, lineHeight_);
         txn.Commit();
 
         // The overlay restores unselected pixels from its snapshot, which must show the cells

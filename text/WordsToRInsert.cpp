@@ -227,7 +227,7 @@ int CWordsToR::BeginRunWithFormat(WordsFormat format)
                 lineHeight_ = cell->y == kMarginTop ? format.spacing : ColumnWidthBefore(r, c);
             } else {
                 PenAfterCell(r, c, pen_, lineHeight_);
-                lineHeight_ = cell->IsBreak() ? format.spacing : ColumnWidthAt(r, c, false);
+                lineHeight_ = pen_.y == kMarginTop ? format.spacing : ColumnWidthAt(r, c, false);
             }
             if (before && c == 0) {
                 at = r;
@@ -247,7 +247,7 @@ int CWordsToR::BeginRunWithFormat(WordsFormat format)
         default:   // at the end
             if (cell) {
                 PenAfterCell(r, c, pen_, lineHeight_);
-                lineHeight_ = cell->IsBreak() ? format.spacing : ColumnWidthAt(r, c, false);
+                lineHeight_ = pen_.y == kMarginTop ? format.spacing : ColumnWidthAt(r, c, false);
             }
             at = int32_t(runs_.size());
             break;
@@ -412,7 +412,7 @@ int CWordsToR::SplitRunAtCaret()
         const bool before = cell && !after && (cell->flags & kCellCaretBefore) != 0;
         auto penAfter = [&] {
             PenAfterCell(r, c, pen_, lineHeight_);
-            lineHeight_ = cell->IsBreak() ? 0 : ColumnWidthAt(r, c, false);
+            lineHeight_ = pen_.y == kMarginTop ? 0 : ColumnWidthAt(r, c, false);
         };
         switch (caretState_) {
         case kCaretAtEnd:

@@ -620,15 +620,11 @@ int CPictureLayer::LoadFromDatabase(CSheetDatabase& database, const WString& bas
 
 int CPictureLayer::AddFromRecord(int32_t id, const uint8_t* image, size_t length, const PictureRecord& record)
 {
-    // Rows come from a file: an id outside the table, one already taken or geometry no sheet
-    // had is refused as a whole.
-    if (id < 1 || id > kMaxPictureId || idInUse_[size_t(id - 1)] || !IsSoundPictureRecord(record)) return -1;
-    if (record.imageLength < 0 || size_t(record.imageLength) != length) return -1;
-    auto item = std::make_unique<CPictureItem>();
-    if (item->LoadFromMemory(image, length) != 0) return -1;
-    item->SetGeometry(id, NormalizePictureAngle(record.angle), record.centreX, record.centreY, record.left,
-                      record.top, record.right, record.bottom);
-    item->Format = record.formatCode;
+    // Rows come from a file: one whose id is already taken, or that fails the row's own checks,
+    // is refused as a whole.
+    if (id >= 1 && id <= kMaxPictureId && idInUse_[size_t(id - 1)]) return -1;
+    std::unique_ptr<CPictureItem> item = PictureFromRow(id, image, length, record);
+    if (!item) return -1;
     idInUse_[size_t(id - 1)] = 1;
     all_.push_back(std::move(item));
     return 0;
@@ -638,7 +634,8 @@ int CPictureLayer::SaveToDatabase(CSheetDatabase& database, const WString& baseP
 {
     if (database.EnsureFile(basePath + u".db") != 0) return -1;
     if (database.DeletePictures() != 0) return -1;
-    if (all_.empty()) return -1;
+    // An empty layer has stored what it holds: -1 means only that a write failed, so that it
+    // fails the sheet's save.
     // Every picture is written with the bytes it came with, whether or not they decode.
     for (const auto& p : all_) {
         const PictureRecord record = p->ToRecord();

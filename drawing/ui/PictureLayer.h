@@ -90,8 +90,8 @@ public:
     int LoadFromDatabase(CSheetDatabase& database, const WString& basePath);
     // One stored row: kept when its id and geometry are sound; the bytes are copied.
     int AddFromRecord(int32_t id, const uint8_t* image, size_t length, const PictureRecord& record);
-    // Rewrites the stored pictures (each with its own bytes); -1 when there are none (the table
-    // is emptied and the modified flag kept) or a write failed.
+    // Rewrites the stored pictures (each with its own bytes); -1 only when a write failed (an
+    // empty layer empties the table).
     int SaveToDatabase(CSheetDatabase& database, const WString& basePath);
     // The area computed from every picture (the bits are cleared).
     int RecomputeArea(RECT& out);

@@ -231,7 +231,8 @@ void CDlgFontEdit::OnControlId(int32_t id)
     case kSaveUse:
         if (canvas_) {
             if (GetCapture()) ReleaseCapture();
-            canvas_->SaveGlyph();
+            // The field shows the character with the version now in use.
+            if (canvas_->SaveGlyph() == 0) edit_.RefreshGlyphs();
         }
         break;
     case kOk: OnOK(); break;

@@ -82,7 +82,10 @@ int CWordNoteList::NextGroup()
 void CWordNoteList::SetInUse(int32_t wordId, CWordNoteItem* cell)
 {
     // The marks move only when the database took the change.
-    if (TheGlyphDatabase().ActivateVersion(code_, wordId) != 0) return;
+    if (TheGlyphDatabase().ActivateVersion(code_, wordId) != 0) {
+        SkinMessageBox(nullptr, u"使用失败！", u"", MB_OK | MB_ICONWARNING);
+        return;
+    }
     TheWordCache().RemoveMissing(code_);
     for (auto& c : cells_)
         if (c->InUse()) {

@@ -1,7 +1,9 @@
 // What the platform modules share about their Qt objects. Included by platform sources only.
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QFontDialog>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -95,5 +97,9 @@ struct DCData {
     QTransform Mapping() const;
     QImage* TargetImage();   // the image drawn on, when it is one
 };
+
+// Makes Qt's font dialog the program's own: the colour beside the effects (held in colour while
+// the dialog runs) and the fonts' style names in Chinese.
+void PrepareFontDialog(QFontDialog& dialog, QColor& colour);
 
 }   // namespace platform_detail

@@ -36,14 +36,12 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
     EXPECT_NE(frame->ShapeSettingsPane(), nullptr);
 }
 
-// The shape pane is not there yet: it cannot be chosen from the toolbar or the ribbon, while every
-// mode can.
-TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
+// Every mode and the drawing pane can be chosen from the toolbar and the ribbon.
+TEST_F(ShellTest, EveryModeAndTheDrawingPaneCanBeChosen)
 {
-    for (UINT id : {UINT(cmd::ToolText), UINT(cmd::ToolDraw), UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot)})
+    for (UINT id : {UINT(cmd::ToolText), UINT(cmd::ToolDraw), UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot),
+                    UINT(cmd::ShowShapeSettingsPane)})
         EXPECT_TRUE(frame->QueryCommand(id).Enabled()) << id;
-    for (UINT id : {UINT(cmd::ShowShapeSettingsPane)})
-        EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
 TEST_F(ShellTest, DeleteAndArrowKeysAreConsumedInEveryMode)
@@ -338,6 +336,21 @@ TEST(StartUp, GlyphDatabaseIsMadeWhereTheIniSays)
 }   // namespace
 
 namespace {
+
+// The application may end without its frame having been closed (a benchmark, a test): the frame,
+// its panes and its sheets then go first, while the toolkit objects they use still exist.
+TEST_F(ShellTest, ApplicationEndsWithoutClosingItsFrame)
+{
+    Command(ID_FILE_NEW);
+    Process();
+    ASSERT_NE(ActiveView(), nullptr);
+    app->ExitInstance();
+    frame = nullptr;   // the application owns it
+    app.reset();
+    Process();
+    EXPECT_EQ(CQuorlenView::GetActiveSheetView(), nullptr);
+    app = std::make_unique<CQuorlenApp>();   // for the fixture's tear-down
+}
 
 TEST_F(ShellTest, AboutBoxAndOutputPane)
 {

@@ -4,6 +4,7 @@
 #include "tests/controls/ControlTestSupport.h"
 #include "text/GlyphSource.h"
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -307,6 +308,45 @@ TEST_F(EditField, ClearButtonEmptiesTheField)
     EXPECT_TRUE(field.Cells().empty());
     EXPECT_EQ(field.Scroll(), 0);
     EXPECT_EQ(field.TextBitmapWidth(), 256);
+}
+
+// A dialog whose fields share one input window, as the screenshots' coordinate dialog does,
+// frees its controls (the input window with them) and then still gets a press: every field is
+// inactive and no press reaches the freed window.
+TEST(EditFieldsOfADialog, APressAfterTheControlsWereFreedTouchesNothing)
+{
+    FixedMeasurer measurer;
+    SetTextMeasurer(&measurer);
+    Host host;
+    auto input = std::make_unique<CDlgEditInput>();
+    ASSERT_TRUE(input->CreateHidden(&host.window));
+    CGlyphEdit fields[2];
+    const RECT rects[2] = {{100, 10, 300, 35}, {100, 50, 300, 75}};
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(fields[i].Create(&host.window, &host.dc, input.get(), rects[i], 2, 7), 0);
+    auto press = [&](int32_t x, int32_t y) {
+        int results = 0;
+        for (CGlyphEdit& f : fields) results = results * 10 + (f.OnLButtonDown(x, y) == -1 ? 1 : 0);
+        if (Window::GetCapture()) Window::ReleaseCapture();
+        return results;
+    };
+    press(150, 20);   // the first field takes the input window
+    ASSERT_TRUE(fields[0].IsActive());
+    ASSERT_EQ(input->ActiveField(), &fields[0]);
+
+    // Freed as the dialogs free them when they end.
+    for (CGlyphEdit& f : fields) f.FreeResources();
+    DestroyCaret();
+    input->DestroyWindow();
+    input.reset();
+    for (const CGlyphEdit& f : fields) {
+        EXPECT_FALSE(f.IsActive());
+        EXPECT_EQ(f.State(), EditIdle);
+    }
+    EXPECT_EQ(press(150, 60), 1);    // in the second field's text: it has no input window to take
+    EXPECT_EQ(press(150, 20), 10);   // in the first one's
+    EXPECT_EQ(press(5, 5), 0);       // outside both
+    for (const CGlyphEdit& f : fields) EXPECT_FALSE(f.IsActive());
+    SetTextMeasurer(nullptr);
 }
 
 }   // namespace

@@ -331,6 +331,19 @@ TEST(PictureItemDrawing, DrawsTurnedOntoItsCornersAndRedecodesAtTheDrawnSize)
     EXPECT_EQ(PixelAt(bmp, 180, 100), 0x0000FFu);
     EXPECT_EQ(PixelAt(bmp, 100, 20), 0x000000u);
 
+    // Made a little smaller (as in a resize drag) it draws the pixels it holds; much smaller, it
+    // decodes again at the new size.
+    {
+        gdip::Graphics g(&bmp);
+        item.SetGeometry(1, 0, 100, 100, 25, 63, 175, 138);
+        ASSERT_EQ(item.Draw(&g, 0, 0), 0);
+        EXPECT_EQ(item.Pixels()->GetWidth(), 200u);
+        item.SetGeometry(1, 0, 100, 100, 60, 80, 140, 120);
+        ASSERT_EQ(item.Draw(&g, 0, 0), 0);
+        EXPECT_EQ(item.Pixels()->GetWidth(), 80u);
+        EXPECT_EQ(item.Pixels()->GetHeight(), 40u);
+        item.SetGeometry(1, 0, 100, 100, 0, 50, 200, 150);
+    }
     // A quarter turn counter-clockwise: the left (red) half goes to the bottom.
     item.SetAngle(900);
     item.ReleasePixels();
@@ -369,6 +382,36 @@ TEST(PictureItemDrawing, BytesThatDoNotDecodeAreKeptAndDrawNothing)
     EXPECT_EQ(r.right, 20);
     // It can still be hit, moved and turned.
     EXPECT_TRUE(item.ContainsRect(RECT{5, 5, 6, 6}));
+}
+
+// What a picture stores: its angle in tenths, its own rectangle, its centre, its byte count and
+// format, masked.
+TEST(PictureRecords, GoldenRecordOfAPicture)
+{
+    const uint8_t bytes[3] = {1, 2, 3};
+    CPictureItem item;
+    ASSERT_EQ(item.LoadFromMemory(bytes, sizeof bytes), 0);
+    item.SetGeometry(5, 305, 100, 100, 50, 70, 150, 130);
+    item.Format = 1;
+    uint8_t stored[kPictureRecordSize];
+    EncodePictureRecord(item.ToRecord(), stored);
+    std::string hex;
+    for (uint8_t b : stored) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    EXPECT_EQ(hex, "a2929393a1939393d59393930593939311939393f7939393f7939393909393939293939393939393");
+    PictureRecord back{};
+    ASSERT_TRUE(DecodePictureRecord(stored, sizeof stored, back));
+    std::unique_ptr<CPictureItem> again = PictureFromRow(5, bytes, sizeof bytes, back);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->P0, item.P0);
+    EXPECT_EQ(again->P2, item.P2);
+    EXPECT_EQ(again->Bytes(), item.Bytes());
+    EXPECT_EQ(PictureFromRow(5, bytes, 2, back), nullptr);   // fewer bytes than the record says
+    EXPECT_EQ(PictureFromRow(0, bytes, 3, back), nullptr);
+    EXPECT_EQ(PictureFromRow(1025, bytes, 3, back), nullptr);
 }
 
 TEST(PictureRecords, SoundRecords)

@@ -68,13 +68,13 @@ TEST(ShapePaint, DashStylesRepeatTheirPatternInUnitsOfTheWidth)
                 for (int x = 10; x < 190; ++x) ASSERT_TRUE(c.Dark(x, 30)) << x;
                 continue;
             }
-            // The middle of each piece of the first two periods.
+            // The middle of each dash and gap of the first two periods.
             double at = 10;
             for (int period = 0; period < 2; ++period)
                 for (size_t k = 0; k < p.units.size(); ++k) {
                     const double len = p.units[k] * width;
                     const int px = int(at + len / 2 + 0.5);
-                    EXPECT_EQ(c.Dark(px, 30), k % 2 == 0) << "piece " << k << " at " << px;
+                    EXPECT_EQ(c.Dark(px, 30), k % 2 == 0) << "dash or gap " << k << " at " << px;
                     at += len;
                 }
         }

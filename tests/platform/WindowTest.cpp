@@ -3,14 +3,31 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QCheckBox>
+#include <QFileIconProvider>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QLocale>
+#include <QImage>
 #include <QPalette>
+#include <QWidget>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/Dialogs.h"
 #include "platform/Framework.h"
+#include "platform/Text.h"
+#include "platform/detail/QtBridge.h"
 #include "platform/Window.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -208,6 +225,103 @@ TEST(Translations, StandardDialogTextsAreChinese)
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
+// What the toolkit's translation lacks is filled in: the file dialogs' type of a folder, and the
+// fonts' own style names in the font dialog.
+TEST(Translations, WhatTheToolkitLacksIsFilledIn)
+{
+    ASSERT_TRUE(LoadSystemTranslations());
+    quorlen_test::TempDir dir;
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QString::fromStdString(dir.Native()))), QString::fromUtf8("文件夹"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), QString::fromUtf8("驱动器"));
+    // Texts the toolkit has stay its own.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+
+    const std::pair<const char16_t*, const char16_t*> styles[] = {
+        {u"Bold", u"粗体"},
+        {u"Italic", u"斜体"},
+        {u"Bold Italic", u"粗斜体"},
+        {u"Condensed Italic", u"窄斜体"},
+        {u"Condensed Bold Oblique", u"窄粗倾斜体"},
+        {u"Regular", u"常规"},
+        {u"Book", u"常规"},
+        {u"Roman", u"常规"},
+        {u"ExtraLight", u"特细体"},
+        {u"Extra Light", u"特细体"},
+        {u"Demi Bold", u"半粗体"},
+        {u"Demi", u"半粗体"},
+        {u"Demi Italic", u"半粗斜体"},
+        {u"Medium", u"中等"},
+        {u"Medium Italic", u"中等斜体"},
+        {u"Condensed", u"窄体"},
+        {u"Light Oblique", u"细倾斜体"},
+        {u"标准 (Normal)", u"标准 (Normal)"},   // the toolkit's own, already Chinese
+        {u"Display Bold", u"Display Bold"},     // a word it does not know: left whole
+        {u"", u""},
+    };
+    for (const auto& [english, chinese] : styles) EXPECT_EQ(ChineseFontStyleName(english), WString(chinese)) << WideToUtf8(english);
+}
+
+// The font dialog has a colour beside its effects, and shows the fonts' style names in Chinese
+// while it keeps choosing by the real ones.
+TEST(FontDialog, AColourBesideTheEffectsAndChineseStyleNames)
+{
+    QString family;
+    for (const QString& f : QFontDatabase::families())
+        if (QFontDatabase::styles(f).contains(QStringLiteral("Bold"))) {
+            family = f;
+            break;
+        }
+    if (family.isEmpty()) GTEST_SKIP() << "no font with a Bold style";
+    QFontDialog dialog;
+    QColor colour(10, 20, 30);
+    platform_detail::PrepareFontDialog(dialog, colour);
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("fontColour"));
+    ASSERT_NE(button, nullptr);
+    auto* effects = qobject_cast<QGroupBox*>(button->parentWidget());
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->findChildren<QCheckBox*>().size(), 2);   // strike-out and underline beside it
+
+    dialog.setCurrentFont(QFontDatabase::font(family, QStringLiteral("Bold"), 12));
+    const QList<QLineEdit*> lines = dialog.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1]->text(), QString::fromUtf8("粗体"));
+    EXPECT_TRUE(dialog.currentFont().bold());
+    EXPECT_EQ(dialog.currentFont().family(), family);
+
+    // The user picks a style in the list, which shows it in Chinese.
+    QListView* styles = nullptr;
+    int seen = 0;
+    for (QListView* list : dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly))
+        if (qstrcmp(list->metaObject()->className(), "QFontListView") == 0 && ++seen == 2) styles = list;
+    ASSERT_NE(styles, nullptr);
+    const QModelIndexList bold = styles->model()->match(styles->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Bold"), 1,
+                                                        Qt::MatchExactly);
+    ASSERT_FALSE(bold.isEmpty());
+    const QString shown = static_cast<QStyledItemDelegate*>(styles->itemDelegate())->displayText(bold.front().data(), QLocale());
+    EXPECT_EQ(shown, QString::fromUtf8("粗体"));
+    const QModelIndex other = styles->model()->index(bold.front().row() == 0 ? 1 : 0, 0);
+    styles->setCurrentIndex(other);
+    styles->setCurrentIndex(bold.front());
+    EXPECT_EQ(lines[1]->text(), QString::fromUtf8("粗体"));
+    EXPECT_TRUE(dialog.currentFont().bold());
+}
+
+// The program's locale is Chinese whatever the system's is.
+TEST(Translations, TheProgramsLocaleIsChinese)
+{
+    const QLocale saved;
+    const QByteArray lang = qgetenv("LANG"), all = qgetenv("LC_ALL");
+    UseChineseLocale();
+    EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+    EXPECT_EQ(QLocale().territory(), QLocale::China);
+    EXPECT_EQ(qgetenv("LC_TIME"), QByteArray("zh_CN.UTF-8"));
+    QLocale::setDefault(saved);
+    qputenv("LANG", lang);
+    if (all.isEmpty()) qunsetenv("LC_ALL");
+    else qputenv("LC_ALL", all);
+    for (const char* name : {"LC_MESSAGES", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LANGUAGE"}) qunsetenv(name);
+}
+
 // In every look a disabled command's text is told apart from an enabled one's.
 TEST(Looks, DisabledTextIsDimmedInEveryLook)
 {
@@ -216,6 +330,41 @@ TEST(Looks, DisabledTextIsDimmedInEveryLook)
         const QPalette p = QApplication::palette();
         for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
             EXPECT_NE(p.color(QPalette::Disabled, role), p.color(QPalette::Active, role)) << look << " role " << int(role);
+    }
+    ApplyVisualLook(215);
+}
+
+int Luminance(const QColor& c) { return (c.red() * 299 + c.green() * 587 + c.blue() * 114) / 1000; }
+
+// In every look each text colour stands out from the colour it is drawn on (message boxes and the
+// toolkit's dialogs draw with these pairs), and a plain dialog's label, the kind the About box
+// shows, is drawn in ink that stands out from the face the dialog paints.
+TEST(Looks, TextIsLegibleInEveryLook)
+{
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::Window, QPalette::WindowText}, {QPalette::Button, QPalette::ButtonText},
+        {QPalette::Base, QPalette::Text},         {QPalette::Highlight, QPalette::HighlightedText},
+        {QPalette::ToolTipBase, QPalette::ToolTipText}};
+    for (int look = 210; look <= 218; ++look) {
+        ApplyVisualLook(look);
+        const QPalette p = QApplication::palette();
+        for (const auto& [back, fore] : pairs)
+            EXPECT_GE(std::abs(Luminance(p.color(back)) - Luminance(p.color(fore))), 100)
+                << "look " << look << " role " << int(fore) << " on " << int(back);
+
+        Dialog dialog;
+        ASSERT_TRUE(dialog.CreateModeless(nullptr, RECT{0, 0, 240, 80}, true));
+        StaticText label;
+        ASSERT_TRUE(label.Create(&dialog, RECT{20, 20, 220, 50}, u"Quorlen，1.0 版"));
+        ProcessEvents(20);
+        const QImage shot = dialog.NativeClient()->grab().toImage();
+        const QColor face = shot.pixelColor(5, 5);
+        int ink = 0;
+        for (int y = 20; y < 50; ++y)
+            for (int x = 20; x < 220; ++x)
+                if (std::abs(Luminance(shot.pixelColor(x, y)) - Luminance(face)) >= 100) ++ink;
+        EXPECT_GT(ink, 20) << "look " << look << ": the label's text does not show on the dialog's face";
+        dialog.DestroyWindow();
     }
     ApplyVisualLook(215);
 }

@@ -12,6 +12,8 @@
 #include "platform/Text.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/GlyphSource.h"
+#include "text/RunHelpers.h"
+#include "text/TextFile.h"
 #include "text/TextMeasurer.h"
 
 namespace text_test {
@@ -122,6 +124,17 @@ std::string CodeName(int32_t code)
 
 // The bitmap a fresh render of the box's cells gives, with the highlight the overlay shows over
 // the selected cells: the first pixel where the box's own bitmap differs, or empty.
+// What a box holds after any edit is read back from the text file: no limit of the reader is
+// below what a box reaches.
+std::string ReadBackFault(CWordsBase& box)
+{
+    const std::string bytes = EncodeTextFile({&box});
+    std::vector<LoadedBox> parsed;
+    if (ParseTextFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed) != 0)
+        return "the text file of the box is refused";
+    return std::string();
+}
+
 std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
 {
     // Drawing the box renders whatever it left out of date.
@@ -204,11 +217,14 @@ public:
     std::string Play(int steps)
     {
         for (int i = 0; i < steps; ++i) {
+            landingFault_.clear();
             Step();
-            std::string fault = CompareWithFreshRender(*box_, kind_);
+            std::string fault = landingFault_;
+            if (fault.empty()) fault = CompareWithFreshRender(*box_, kind_);
             // Once an edit has fitted a dragged box to its text, it follows the rule again.
             if (dragged_ && kind_.checkExtent(*box_, false).empty()) dragged_ = false;
             if (fault.empty()) fault = kind_.checkExtent(*box_, dragged_);
+            if (fault.empty()) fault = ReadBackFault(*box_);
             if (!fault.empty())
                 return "after step " + std::to_string(i + 1) + ": " + fault + "\nsteps:" + log_.str() +
                        "\ncells: " + LayoutWithHeights(*box_) + "\nbox " + Str(box_->BoxRect());
@@ -265,6 +281,67 @@ private:
         caret_ = box_->PlaceCaretAt(p.x, p.y, false) == 0;
     }
 
+    // Runs the edit and, when it put text in, checks where its first character landed.
+    template <class Edit>
+    void Landing(int32_t firstCode, Edit edit)
+    {
+        const BoxKind::LandingCheck check = kind_.landing ? kind_.landing(*box_) : nullptr;
+        if (edit() == 0 && check) landingFault_ = check(*box_, firstCode);
+    }
+    bool BoxEmpty() const
+    {
+        for (const WordsRun* run : box_->Runs())
+            if (!run->cells.empty()) return false;
+        return true;
+    }
+    // Pasting needs a caret: with a selection the text layer takes no paste. A box still without
+    // text takes the pasted text as its whole content.
+    void PasteSomething(bool plainText)
+    {
+        if (plainText) {
+            std::vector<int32_t> codes = RandomCodes();
+            std::u16string text;
+            for (int32_t c : codes) text += c == kBreakCode ? std::u16string(u"\r\n") : std::u16string(1, char16_t(c));
+            Log("paste \"" + Codes(codes) + "\"" + (selecting_ ? " (refused: a selection)" : ""));
+            if (selecting_) return;
+            if (BoxEmpty()) box_->SetString(text);
+            else Landing(codes.front(), [&] { return box_->InsertString(text); });
+            return;
+        }
+        std::vector<WordsRun*> runs;
+        std::string shown;
+        for (int n = 1 + Next(2); n > 0; --n) {
+            const int f = Next(int(formats_.size()));
+            auto* run = new WordsRun;
+            run->rec.format = formats_[size_t(f)];
+            for (int32_t code : RandomCodes()) {
+                auto* cell = new WordCell;
+                cell->code = code;
+                cell->kind = kCellGlyph;
+                cell->glyphId = code + 1000;
+                if (code != kBreakCode) {
+                    cell->width = 10;
+                    cell->height = uint16_t(run->Format().font.lfHeight);
+                }
+                run->cells.push_back(cell);
+            }
+            shown += " \"" + CodeName(run->cells.front()->code) + "...\" in format " + std::to_string(f);
+            runs.push_back(run);
+        }
+        Log("paste runs" + shown + (selecting_ ? " (refused: a selection)" : ""));
+        if (!selecting_) {
+            if (BoxEmpty()) {
+                box_->SetRuns(runs);
+            } else {
+                Landing(runs.front()->cells.front()->code, [&] {
+                    box_->SplitRunAtCaret();
+                    return box_->InsertRuns(runs);
+                });
+            }
+        }
+        FreeRunList(runs);
+    }
+
     void Step()
     {
         // The view shows all of the box, or only a band of it (edits render only what is shown).
@@ -280,24 +357,26 @@ private:
             const auto codes = RandomCodes();
             Log("type \"" + Codes(codes) + "\"");
             DeleteSelectionIfAny();
-            box_->InsertCodes(codes.data(), int32_t(codes.size()));
+            Landing(codes.front(), [&] { return box_->InsertCodes(codes.data(), int32_t(codes.size())); });
         } else if (roll < 36) {
             Log("Return");
             DeleteSelectionIfAny();
             const int32_t code = kBreakCode;
-            box_->InsertCodes(&code, 1);
+            Landing(code, [&] { return box_->InsertCodes(&code, 1); });
         } else if (roll < 44) {
             const auto codes = RandomCodes();
             const int f = Next(int(formats_.size()));
             Log("type \"" + Codes(codes) + "\" in format " + std::to_string(f));
             DeleteSelectionIfAny();
-            box_->BeginRunWithFormat(formats_[size_t(f)]);
-            box_->InsertCodesAfterFormat(codes.data(), int32_t(codes.size()));
-        } else if (roll < 56) {
+            Landing(codes.front(), [&] {
+                box_->BeginRunWithFormat(formats_[size_t(f)]);
+                return box_->InsertCodesAfterFormat(codes.data(), int32_t(codes.size()));
+            });
+        } else if (roll < 53) {
             const POINT p = RandomPoint();
             Log("click " + Str(p));
             Press(p);
-        } else if (roll < 64) {
+        } else if (roll < 61) {
             const POINT from = RandomPoint();
             Log("drag from " + Str(from));
             Press(from);
@@ -308,21 +387,32 @@ private:
                 if (!selecting_) overlay_.Take(box_->Bitmap(), box_->BoxWidth(), box_->BoxHeight());
                 if (box_->ExtendSelectionTo(&overlay_, to.x, to.y) == 0) selecting_ = true;
             }
-        } else if (roll < 80) {
-            const bool left = roll < 72;
+        } else if (roll < 74) {
+            const bool left = roll < 67;
             Log(left ? "Left" : "Right");
             left ? box_->CaretLeft(&overlay_, selecting_) : box_->CaretRight(&overlay_, selecting_);
             selecting_ = false;
-        } else if (roll < 88) {
+        } else if (roll < 82) {
             Log("Backspace");
             if (!DeleteSelectionIfAny()) AfterDeletion(box_->Backspace());
-        } else if (roll < 94) {
+        } else if (roll < 88) {
             Log("Delete");
             if (!DeleteSelectionIfAny()) AfterDeletion(box_->DeleteForward());
+        } else if (roll < 94) {
+            PasteSomething(roll < 91);
         } else if (roll < 98) {
             const int f = Next(int(formats_.size()));
             Log("format " + std::to_string(f) + (selecting_ ? "" : " (no selection)"));
-            if (selecting_) box_->ApplyFormatToSelection(formats_[size_t(f)]);
+            if (selecting_) {
+                box_->ApplyFormatToSelection(formats_[size_t(f)]);
+                // The selection may go while the caret stays where the change left it, so that
+                // what comes next starts from there.
+                if (Next(2) == 0) {
+                    Log("  drop the selection");
+                    box_->ClearSelection(&overlay_);
+                    selecting_ = false;
+                }
+            }
         } else {
             const POINT to = kind_.edgeTarget(*box_, Next(1000));
             Log("drag the edge to " + Str(to));
@@ -341,6 +431,7 @@ private:
     bool selecting_ = false;
     bool caret_ = false;
     bool dragged_ = false;
+    std::string landingFault_;
     std::ostringstream log_;
 };
 

@@ -1,7 +1,8 @@
 // Random edit sequences over the text box interface: after every step the box bitmap must hold
 // exactly what a fresh render of the box's cells at their positions gives, and the box's size must
 // follow its text. Glyphs are opaque blocks of a colour of their own code, so pixels compare
-// exactly. Each box kind runs the same sequences through a description of itself:
+// exactly. Where a kind says so, the first character of every insertion must land in the slot
+// its caret stood for. Each box kind runs the same sequences through a description of itself:
 //
 //   INSTANTIATE_TEST_SUITE_P(Vertical, BoxPropertyTest, ::testing::Values(MyBoxKind()),
 //                            [](const auto& info) { return std::string(info.param.name); });
@@ -45,6 +46,11 @@ struct BoxKind {
     // dragged and no edit has fitted the box to its text since (the drag fits the box by its own
     // rule).
     std::function<std::string(const CWordsBase&, bool dragged)> checkExtent;
+    // Where text typed, pasted or broken at the caret must begin: asked before the edit, it gives a
+    // check for after it, which takes the first code that went in and says what is wrong (empty
+    // when the text landed in its slot). No function (or no check): the kind is not checked.
+    using LandingCheck = std::function<std::string(const CWordsBase&, int32_t firstCode)>;
+    std::function<LandingCheck(const CWordsBase&)> landing;
 };
 
 inline void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.name; }

@@ -1,7 +1,9 @@
 // The random edit sequences run on the vertical box.
+#include <algorithm>
 #include <string>
 
 #include "tests/text/BoxPropertyTest.h"
+#include "platform/Text.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/WordsToR.h"
 
@@ -50,6 +52,98 @@ std::string VerticalExtent(const CWordsBase& box, bool dragged)
     return std::string();
 }
 
+// The cell at a position in text order, counted over all runs, with its run.
+const WordCell* CellInTextOrder(const CWordsBase& box, int64_t index, const WordsRun** runOut = nullptr)
+{
+    for (const WordsRun* run : box.Runs()) {
+        if (index < int64_t(run->cells.size())) {
+            if (runOut) *runOut = run;
+            return run->cells[size_t(index)];
+        }
+        index -= int64_t(run->cells.size());
+    }
+    return nullptr;
+}
+
+std::string Shown(int32_t code)
+{
+    return code == kBreakCode ? std::string("\\r") : WideToUtf8(std::u16string(1, char16_t(code)));
+}
+
+const WordsRun* RunOf(const CWordsBase& box, const WordCell* cell)
+{
+    for (const WordsRun* run : box.Runs())
+        for (const WordCell* c : run->cells)
+            if (c == cell) return run;
+    return nullptr;
+}
+
+// The slot rule: text typed before a cell goes into that cell's place, text typed after a cell
+// into the slot below it (as high as the cell's own advance); when the cell closed its column, or
+// the first new character does not fit in that slot above the column limit, the text begins the
+// next column instead; after a break, the column the break begins.
+BoxKind::LandingCheck VerticalLanding(const CWordsBase& box)
+{
+    const int32_t state = box.GetCaretState();
+    if (state == kCaretNone) return nullptr;
+    int64_t total = 0;
+    for (const WordsRun* run : box.Runs()) total += int64_t(run->cells.size());
+    const WordCell* anchor = nullptr;
+    bool after = false;
+    int64_t index = 0;
+    if (total == 0) {
+        index = 0;   // an empty box: the text begins the first column
+    } else if (state == kCaretAtStart) {
+        anchor = CellInTextOrder(box, 0);
+    } else {
+        anchor = box.CurrentCell();
+        if (!anchor) return nullptr;
+        const bool atEnd = state == kCaretAtEnd || state == kCaretAtEndClick;
+        after = (anchor->flags & kCellCaretAfter) || (atEnd && !(anchor->flags & kCellCaretBefore));
+        if (!after && !(anchor->flags & kCellCaretBefore)) return nullptr;   // no place: nothing goes in
+        for (const WordsRun* run : box.Runs()) {
+            const auto it = std::find(run->cells.begin(), run->cells.end(), anchor);
+            if (it != run->cells.end()) {
+                index += int64_t(it - run->cells.begin());
+                break;
+            }
+            index += int64_t(run->cells.size());
+        }
+        if (after) ++index;
+    }
+    const POINT old = anchor ? POINT{anchor->x, anchor->y} : POINT{CWordsToR::kMarginLeft, CWordsToR::kMarginTop};
+    return [anchor, after, index, old](const CWordsBase& box, int32_t code) -> std::string {
+        const WordsRun* run = nullptr;
+        const WordCell* cell = CellInTextOrder(box, index, &run);
+        if (!cell || cell->code != code)
+            return "the text did not go in at text position " + std::to_string(index);
+        const int32_t limit =
+            (box.IsFixed() ? box.BoxHeight() : box.BitmapRect().bottom - box.BitmapRect().top) - CWordsToR::kMarginBottom;
+        // The slot, the column it lies in (the cell before it stands there) and whether that
+        // column is closed already.
+        POINT slot = old;
+        const WordCell* inColumn = index > 0 ? CellInTextOrder(box, index - 1) : nullptr;
+        bool closed = false;
+        if (after) {
+            const WordsRun* anchorRun = RunOf(box, anchor);
+            if (!anchorRun) return "the cell before the caret went away";
+            const int64_t below = int64_t(anchor->y) + anchorRun->Format().lineWord;
+            slot = POINT{anchor->x, int32_t(below)};
+            inColumn = anchor;
+            // A character closes its column when the slot below could not hold another of its run.
+            closed = anchor->IsBreak() || below + anchorRun->Format().lineWord > limit;
+        }
+        // A break takes any slot, any other character one it fits in.
+        POINT want = slot;
+        if (inColumn && (closed || (!cell->IsBreak() && int64_t(slot.y) + run->Format().lineWord > limit)))
+            want = POINT{inColumn->x + inColumn->lineHeight, CWordsToR::kMarginTop};
+        if (cell->x != want.x || cell->y != want.y)
+            return "\"" + Shown(code) + "\" landed at " + Str(POINT{cell->x, cell->y}) + ", its slot is " + Str(want) +
+                   " (column limit " + std::to_string(limit) + ")";
+        return std::string();
+    };
+}
+
 BoxKind Vertical()
 {
     BoxKind kind;
@@ -74,6 +168,7 @@ BoxKind Vertical()
         return POINT{box.BoxRect().left + 4, box.BoxRect().top + 180 + r * 6 / 10};
     };
     kind.checkExtent = VerticalExtent;
+    kind.landing = VerticalLanding;
     kind.highlightRect = [](const WordsRun& run, const WordCell& cell) {
         return RECT{cell.x - CWordsToR::kInkLeft, cell.y, cell.x + cell.lineHeight - CWordsToR::kInkLeft,
                     cell.y + run.Format().lineWord};

@@ -9,6 +9,7 @@
 
 #include "platform/Text.h"
 #include "tests/text/TextTestSupport.h"
+#include "text/RunHelpers.h"
 #include "text/Words.h"
 #include "text/WordsToR.h"
 
@@ -489,6 +490,113 @@ TEST_F(WordsToRTest, FormatChangesOfASelection)
         ASSERT_EQ(box->ApplyFormatToSelection(red), 0);
         EXPECT_EQ(RunText(*box), u"ab|cd");
     }
+}
+
+// After a selection took a new format, what comes next at the caret begins in the caret's slot:
+// below the caret's character (or at the next column's top when it does not fit there), or in
+// the place of the character the caret stands before. The box's format advances 25 in columns 30
+// wide; the selection gets advance 20 in columns 36 wide.
+TEST_F(WordsToRTest, AfterAFormatChangeNewTextLandsInTheCaretSlot)
+{
+    const WordsFormat narrow = Vertical(30, 25), wide = Vertical(36, 20);
+    // The caret states a selection begins in, each with its drag.
+    const std::vector<std::pair<const char*, Script>> selections = {
+        {"state 5 (a click below the last character), b selected upward",
+         [](T& t, CWordsToR& b) {
+             Type(b, u"ab");
+             Click(b, 15, 70);
+             t.Drag(b, 15, 40);
+         }},
+        {"state 4 after a (a click on its right part), a and b selected",
+         [](T& t, CWordsToR& b) {
+             Type(b, u"abc");
+             Click(b, 18, 10);
+             t.Drag(b, 15, 40);
+         }},
+        {"state 4 before b, b and c selected",
+         [](T& t, CWordsToR& b) {
+             Type(b, u"abc");
+             Click(b, 12, 35);
+             t.Drag(b, 15, 60);
+         }},
+        {"state 3 before a, a and b selected",
+         [](T& t, CWordsToR& b) {
+             Type(b, u"abc");
+             Click(b, 12, 10);
+             t.Drag(b, 15, 40);
+         }},
+        {"state 5 in a full column, its last character selected",
+         [](T& t, CWordsToR& b) {
+             // 23 characters fill the first column (y 8 to 558; the next slot would pass 584).
+             Type(b, u"abcdefghijklmnopqrstuvw");
+             Click(b, 15, 583);
+             t.Drag(b, 15, 560);
+         }},
+    };
+    // How the selection ends before the text comes.
+    const std::vector<std::pair<const char*, Script>> endings = {
+        {"dropped", [](T& t, CWordsToR& b) { b.ClearSelection(&t.overlay); }},
+        {"collapsed by Right", [](T& t, CWordsToR& b) { b.CaretRight(&t.overlay, true); }},
+    };
+    // What comes, always beginning with x (a break for Return).
+    const std::vector<std::pair<const char*, Script>> edits = {
+        {"typing", [](T&, CWordsToR& b) { Type(b, u"xy"); }},
+        {"Return", [](T&, CWordsToR& b) { Type(b, u"\r"); }},
+        {"pasting text", [](T&, CWordsToR& b) { b.InsertString(u"xy"); }},
+        {"pasting runs",
+         [](T&, CWordsToR& b) {
+             std::vector<WordsRun*> runs;
+             auto* run = new WordsRun;
+             run->rec.format = Vertical(30, 25);
+             for (char16_t code : std::u16string(u"xy")) {
+                 auto* cell = new WordCell;
+                 cell->code = code;
+                 cell->width = 10;
+                 cell->height = 16;
+                 run->cells.push_back(cell);
+             }
+             runs.push_back(run);
+             b.SplitRunAtCaret();
+             b.InsertRuns(runs);
+             FreeRunList(runs);
+         }},
+    };
+    // Where the first new character lands, for each selection, ending and edit in that order.
+    const char* const landings[] = {
+        // state 5, b selected: below b, whose slot is now 20 high
+        "10,53", "10,53", "10,53", "10,53", "10,53", "10,53", "10,53", "10,53",
+        // state 4 after a: below a
+        "10,28", "10,28", "10,28", "10,28", "10,48", "10,48", "10,48", "10,48",
+        // state 4 before b: in b's place; collapsed to the right, below c
+        "10,33", "10,33", "10,33", "10,33", "10,73", "10,73", "10,73", "10,73",
+        // state 3: in a's place; collapsed to the right, below b
+        "10,8", "10,8", "10,8", "10,8", "10,48", "10,48", "10,48", "10,48",
+        // state 5 in a full column: w closed it (558 + 2 x 20 passes 584): the next column, 36
+        // to the right of the column w widened
+        "46,8", "46,8", "46,8", "46,8", "46,8", "46,8", "46,8", "46,8",
+    };
+    size_t i = 0;
+    for (const auto& [selectionName, select] : selections)
+        for (const auto& [endingName, end] : endings)
+            for (const auto& [editName, edit] : edits) {
+                SCOPED_TRACE(std::string(selectionName) + ", " + endingName + ", then " + editName);
+                auto box = NewBox(narrow);
+                select(*this, *box);
+                ASSERT_TRUE(box->HasSelection());
+                ASSERT_EQ(box->ApplyFormatToSelection(wide), 0);
+                end(*this, *box);
+                edit(*this, *box);
+                const int32_t first = editName == std::string("Return") ? kBreakCode : u'x';
+                std::string landed = "nowhere";
+                for (const WordsRun* run : box->Runs())
+                    for (const WordCell* cell : run->cells)
+                        if (cell->code == first && landed == "nowhere")
+                            landed = std::to_string(cell->x) + "," + std::to_string(cell->y);
+                EXPECT_EQ(landed, landings[i]) << Layout(*box);
+                EXPECT_EQ(StrayCaretFlags(*box), 0);
+                ++i;
+            }
+    EXPECT_EQ(i, std::size(landings));
 }
 
 TEST_F(WordsToRTest, SelectingUpAndBackDown)

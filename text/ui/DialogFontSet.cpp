@@ -215,9 +215,10 @@ void CDialogFontSet::ChooseFont()
 {
     if (GetCapture() == this) ReleaseCapture();
     LOGFONTW chosen;
-    if (!ShowFontDialog(this, chosen)) return;
-    // The platform's font dialog has no colour of its own: it reports black.
-    values_.TakeFont(chosen, RGB(0, 0, 0));
+    COLORREF colour = RGB(0, 0, 0);
+    if (!ShowFontDialog(this, chosen, colour)) return;
+    // The font dialog's colour counts only while no colour was picked with the colour button.
+    values_.TakeFont(chosen, colour);
 }
 
 void CDialogFontSet::ChooseColor()

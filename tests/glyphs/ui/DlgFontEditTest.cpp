@@ -172,6 +172,47 @@ TEST_F(Editor, PictureSaveAndClose)
     EXPECT_EQ(ReadGlyphHeader(record.data()).type, 4);
 }
 
+TEST_F(Editor, TheFieldShowsTheVersionNowInUseAfterSaving)
+{
+    const WString first = db.dir.File(u"first.png"), second = db.dir.File(u"second.png");
+    WriteTwoColourPicture(first, 30, 30);   // red over blue
+    {
+        gdip::Bitmap green(30, 30);
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 30; ++x) green.SetPixel(x, y, 0xFF00C000);
+        ASSERT_TRUE(SaveImage(green, second, u"image/png"));
+    }
+    // The colour the field's text bitmap shows in the middle of the character's upper half.
+    auto shown = [](CDlgFontEdit& e) {
+        const WordCell& cell = e.Edit().Cells().at(0);
+        ARGB colour = 0;
+        e.Edit().TextBitmap()->GetPixel(cell.x + cell.width / 2, cell.y + cell.height / 4, &colour);
+        return colour;
+    };
+    auto active = [] {
+        int32_t id = -1;
+        GlyphRecord record;
+        return TheGlyphDatabase().LoadActive(u'永', id, record) == 0 ? id : -1;
+    };
+    Run([&](CDlgFontEdit& e) {
+        EditWord(e, u"永");
+        EXPECT_EQ(e.Edit().Cells().at(0).kind, kCellFont);
+        for (const WString& picture : {first, second}) {
+            ui_script::QueueOpenFiles({picture});
+            Click(e, 150, 370);   // load the picture
+            Click(e, 300, 370);   // save and use
+            ASSERT_TRUE(LastBoxSaid(u"保存成功！"));
+            const WordCell& cell = e.Edit().Cells().at(0);
+            EXPECT_EQ(cell.kind, kCellGlyph);
+            EXPECT_EQ(cell.glyphId, active());
+        }
+        const ARGB colour = shown(e);
+        // Green, the second version, not the first one's red.
+        EXPECT_GT((colour >> 8) & 0xFF, 0x80u) << std::hex << colour;
+        EXPECT_LT((colour >> 16) & 0xFF, 0x60u) << std::hex << colour;
+    });
+}
+
 TEST_F(Editor, MissingSliderImagesCloseTheEditor)
 {
     std::remove(NativePath(exe.File(u"res/BitFontSlideThumb.bmp")).c_str());

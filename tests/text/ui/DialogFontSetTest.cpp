@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "controls/DlgEditInput.h"
 #include "platform/Dialogs.h"
@@ -95,6 +96,37 @@ TEST_F(DialogFontSetTest, NewPresetFromFontColourTransparencyAndDirection)
     EXPECT_EQ(v.format.spacing, 30);    // 20 + 10: the column width
     EXPECT_EQ(v.format.lineWord, 30);
     EXPECT_EQ(v.format.flags, kFormatDialogColour | kFormatLightTested);
+}
+
+TEST_F(DialogFontSetTest, TheFontDialogsColourColoursTheFormatUntilAColourIsPicked)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> presses;
+        ARGB colour;
+        bool dialogColourFlag;
+    };
+    const Case cases[] = {
+        {"the font dialog's colour", {CDialogFontSet::IdFont}, 0xFF0080FFu, false},
+        {"a colour picked first stays", {CDialogFontSet::IdMoreColours, CDialogFontSet::IdFont}, 0xFFC81E28u, true},
+        {"a colour picked after the font wins", {CDialogFontSet::IdFont, CDialogFontSet::IdMoreColours}, 0xFFC81E28u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_script::Reset();
+        ui_script::QueueFont(Font(20, u"宋体"), RGB(0, 128, 255));
+        ui_script::QueueColor(RGB(200, 30, 40));
+        CDialogFontSet dialog;
+        Run(dialog, [&](CDialogFontSet& d) {
+            for (int id : c.presses) Press(d, id);
+            Press(d, CDialogFontSet::IdOk);
+            return -1;
+        });
+        const FontSetValues& v = dialog.Values();
+        ASSERT_TRUE(v.valid);
+        EXPECT_EQ(v.format.colour, c.colour);
+        EXPECT_EQ((v.format.flags & kFormatDialogColour) != 0, c.dialogColourFlag);
+    }
 }
 
 TEST_F(DialogFontSetTest, OkWithoutAFontOrWithANonNumberGivesNoPreset)
