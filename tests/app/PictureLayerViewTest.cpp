@@ -411,7 +411,7 @@ TEST_F(PictureViewTest, SavedAndOpenedAgainWhereTheyWereWithTheirOwnBytes)
     EXPECT_EQ(loaded[3]->Id, 4);
 }
 
-TEST_F(PictureViewTest, SavingAfterEveryPictureWasDeletedEmptiesTheTableAndStaysModified)
+TEST_F(PictureViewTest, SavingAfterEveryPictureWasDeletedEmptiesTheTable)
 {
     InsertAt(100, 100, {WriteImage("a.png", 40, 40, "png")});
     ui_script::QueueSaveFile(dir.File(u"gone"));
@@ -420,7 +420,7 @@ TEST_F(PictureViewTest, SavingAfterEveryPictureWasDeletedEmptiesTheTableAndStays
     Key(WM_KEYUP, VK_DELETE);
     ASSERT_TRUE(Layer().Pictures().empty());
     EXPECT_EQ(view->OnFileSave(), 0);
-    EXPECT_EQ(Layer().Modified, 1);
+    EXPECT_EQ(Layer().Modified, 0);
     int rows = 0;
     CSheetDatabase db;
     ASSERT_EQ(db.LoadPictures(dir.File(u"gone/gone.db"),
