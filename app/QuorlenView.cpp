@@ -40,14 +40,19 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::UpdateRange(cmd::ZoomPercentFirst, cmd::ZoomPercentLast, &CQuorlenView::OnUpdateZoomPercent),
         M::Command(cmd::InsertPicture, &CQuorlenView::OnInsertPicture),
         M::Command(cmd::RotatePicture, &CQuorlenView::OnRotatePicture),
+        M::Update(cmd::RotatePicture, &CQuorlenView::OnUpdateRotatePicture),
         M::Command(cmd::CaptureByCoordinates, &CQuorlenView::OnCaptureByCoordinates),
         M::Command(cmd::ScreenshotSettings, &CQuorlenView::OnScreenshotSettings),
         M::Command(cmd::SaveScreenshot, &CQuorlenView::OnSaveScreenshot),
+        M::Update(cmd::SaveScreenshot, &CQuorlenView::OnUpdateSaveScreenshot),
         M::Command(ID_FILE_SAVE, &CQuorlenView::OnSaveCommand),
         M::Command(ID_FILE_SAVE_AS, &CQuorlenView::OnSaveAsCommand),
         M::Command(ID_EDIT_COPY, &CQuorlenView::OnEditCopy),
         M::Command(ID_EDIT_PASTE, &CQuorlenView::OnEditPaste),
         M::Command(ID_EDIT_CUT, &CQuorlenView::OnEditCut),
+        M::Update(ID_EDIT_COPY, &CQuorlenView::OnUpdateEditCommand),
+        M::Update(ID_EDIT_PASTE, &CQuorlenView::OnUpdateEditCommand),
+        M::Update(ID_EDIT_CUT, &CQuorlenView::OnUpdateEditCommand),
         M::Message(WM_APPLY_TEXT_FORMAT, &CQuorlenView::OnApplyTextFormat),
         M::Message(WM_SELECT_SHAPE_KIND, &CQuorlenView::OnSelectShapeKind),
         M::Message(WM_SET_SHAPE_STYLE, &CQuorlenView::OnSetShapeStyle),
@@ -210,9 +215,16 @@ void CQuorlenView::OnInsertPicture()
 }
 
 void CQuorlenView::OnRotatePicture() { pictureLayer_.RotateSelected(this); }
+// Commands that would do nothing are shown disabled: rotation turns exactly one picture, and a
+// screenshot is saved from a selection big enough to save.
+void CQuorlenView::OnUpdateRotatePicture(CmdUI* ui) { ui->Enable(pictureLayer_.Selection().size() == 1); }
+void CQuorlenView::OnUpdateSaveScreenshot(CmdUI* ui) { ui->Enable(screenshot_.CanSave()); }
 void CQuorlenView::OnCaptureByCoordinates() { screenshot_.CaptureByCoordinates(this); }
 void CQuorlenView::OnScreenshotSettings() { screenshot_.EditSettings(this); }
 void CQuorlenView::OnSaveScreenshot() { screenshot_.SaveScreenshot(this); }
+
+// Cut, copy and paste carry text only: outside text mode they are disabled.
+void CQuorlenView::OnUpdateEditCommand(CmdUI* ui) { ui->Enable(CurrentToolMode == ToolText); }
 
 void CQuorlenView::OnEditCopy()
 {

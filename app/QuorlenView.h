@@ -137,6 +137,9 @@ protected:
     void OnUpdateZoomPercent(CmdUI* ui);
     void OnInsertPicture();
     void OnRotatePicture();
+    void OnUpdateRotatePicture(CmdUI* ui);
+    void OnUpdateSaveScreenshot(CmdUI* ui);
+    void OnUpdateEditCommand(CmdUI* ui);
     void OnCaptureByCoordinates();
     void OnScreenshotSettings();
     void OnSaveScreenshot();

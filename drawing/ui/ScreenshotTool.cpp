@@ -386,12 +386,19 @@ int CScreenshotTool::EditSettings(CSheetView* view)
     return 0;
 }
 
-int CScreenshotTool::SaveScreenshot(CSheetView* view)
+bool CScreenshotTool::CanSave() const
 {
-    if (!selection_) return -1;
+    if (!selection_) return false;
     const RECT r = selection_->rect;
     const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
-    if (!(w > 15 || h > 15) || w <= 0 || h <= 0) return -1;
+    return (w > 15 || h > 15) && w > 0 && h > 0;
+}
+
+int CScreenshotTool::SaveScreenshot(CSheetView* view)
+{
+    if (!CanSave()) return -1;
+    const RECT r = selection_->rect;
+    const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
     Window* window = view->ViewWindow();
     std::unique_ptr<gdip::Bitmap> shot;
     if (w * h * 4 <= g_imageLimit) shot = ComposeScreenshot(*view, r, TextMode);

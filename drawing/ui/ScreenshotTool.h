@@ -85,6 +85,8 @@ public:
     int RestoreContentArea(CSheetView* view);
 
     bool HasSelection() const { return selection_ != nullptr; }
+    // A selection big enough to save: more than 15 pixels across or down, and not empty.
+    bool CanSave() const;
     const ScreenshotSelection* Selection() const { return selection_.get(); }
     int32_t DragMode() const { return dragMode_; }
     int32_t DraggedGrip() const { return grip_; }

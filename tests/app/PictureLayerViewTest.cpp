@@ -282,7 +282,9 @@ TEST_F(PictureViewTest, SelectedPicturesArePaintedAboveTheOthers)
 TEST_F(PictureViewTest, RotatingThroughTheDialog)
 {
     InsertAt(100, 100, {WriteImage("a.png", 100, 60, "png")});
+    EXPECT_FALSE(view->QueryCommand(cmd::RotatePicture).Enabled());   // nothing selected
     Click(POINT{150, 130});
+    EXPECT_TRUE(view->QueryCommand(cmd::RotatePicture).Enabled());
     CPictureItem& p = Picture(0);
     const POINT centre = p.Centre;
     RotateTyping(u"305");

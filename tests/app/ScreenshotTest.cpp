@@ -154,6 +154,7 @@ TEST_F(ScreenshotTest, PressesMakeMoveAndActivateTheSelection)
     Tool().OnLButtonUp(view);
     EXPECT_EQ(Tool().SaveScreenshot(view), -1);   // too small to save
     EXPECT_TRUE(ui_script::FileDialogs().empty());
+    EXPECT_FALSE(view->QueryCommand(cmd::SaveScreenshot).Enabled());   // and the menu says so
 
     // Through the view's mouse routing: drag out a selection, press inside it (active now, with
     // grips), move it, then grab a grip.
@@ -161,6 +162,7 @@ TEST_F(ScreenshotTest, PressesMakeMoveAndActivateTheSelection)
     Mouse(WM_MOUSEMOVE, 220, 180, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, 220, 180);
     EXPECT_EQ(Rect(), (RECT{100, 100, 220, 180}));
+    EXPECT_TRUE(view->QueryCommand(cmd::SaveScreenshot).Enabled());
     EXPECT_EQ(Tool().GripAt(100, 100), 0);   // no grips while inactive
     Mouse(WM_LBUTTONDOWN, 150, 150, MK_LBUTTON);
     EXPECT_TRUE(Tool().Selection()->active);

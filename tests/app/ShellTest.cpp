@@ -55,6 +55,20 @@ TEST_F(ShellTest, DeleteAndArrowKeysAreConsumedInEveryMode)
     }
 }
 
+// Cut, copy and paste carry text: in the other modes the toolbar shows them disabled.
+TEST_F(ShellTest, EditCommandsAreEnabledOnlyInTextMode)
+{
+    const struct {
+        UINT mode;
+        bool enabled;
+    } cases[] = {{cmd::ToolText, true}, {cmd::ToolDraw, false}, {cmd::ToolPicture, false}, {cmd::ToolScreenshot, false}};
+    for (const auto& c : cases) {
+        Command(c.mode);
+        for (UINT id : {UINT(ID_EDIT_COPY), UINT(ID_EDIT_PASTE), UINT(ID_EDIT_CUT)})
+            EXPECT_EQ(frame->QueryCommand(id).Enabled(), c.enabled) << c.mode << " " << id;
+    }
+}
+
 TEST_F(ShellTest, CharactersBeforeAnyClickAreDropped)
 {
     CQuorlenView* view = ActiveView();
@@ -69,12 +83,15 @@ TEST_F(ShellTest, RightClickMenusByMode)
     CQuorlenView* view = ActiveView();
     view->MoveWindow(RECT{0, 0, 800, 600});
     view->ViewActive = 1;
-    struct Case { UINT mode; size_t menus; std::vector<UINT> ids; };
+    // Ids and whether each is enabled on an empty sheet: rotating needs one selected picture and
+    // saving a screenshot a selection.
+    struct Case { UINT mode; size_t menus; std::vector<UINT> ids; std::vector<bool> enabled; };
     const Case cases[] = {
-        {cmd::ToolText, 0, {}},
-        {cmd::ToolDraw, 0, {}},
-        {cmd::ToolPicture, 1, {cmd::InsertPicture, cmd::RotatePicture}},
-        {cmd::ToolScreenshot, 1, {cmd::CaptureByCoordinates, cmd::SaveScreenshot, cmd::ScreenshotSettings}},
+        {cmd::ToolText, 0, {}, {}},
+        {cmd::ToolDraw, 0, {}, {}},
+        {cmd::ToolPicture, 1, {cmd::InsertPicture, cmd::RotatePicture}, {true, false}},
+        {cmd::ToolScreenshot, 1, {cmd::CaptureByCoordinates, cmd::SaveScreenshot, cmd::ScreenshotSettings},
+         {true, false, true}},
     };
     for (const Case& c : cases) {
         ui_script::Reset();
@@ -84,7 +101,8 @@ TEST_F(ShellTest, RightClickMenusByMode)
         ASSERT_EQ(ui_script::PopupMenus().size(), c.menus) << c.mode;
         if (c.menus) {
             EXPECT_EQ(ui_script::PopupMenus()[0].ids, c.ids);
-            for (UINT id : c.ids) EXPECT_TRUE(view->QueryCommand(id).Enabled()) << id;
+            for (size_t i = 0; i < c.ids.size(); ++i)
+                EXPECT_EQ(view->QueryCommand(c.ids[i]).Enabled(), c.enabled[i]) << c.ids[i];
             EXPECT_EQ(view->RightClickPoint, (POINT{30, 40}));
         } else {
             EXPECT_EQ(view->RightClickPoint, (POINT{-7, -7}));
