@@ -431,6 +431,7 @@ int CDrawObjLayer::Nudge(CSheetView* view, int32_t dx, int32_t dy, int direction
 
 int CDrawObjLayer::LeaveDrawMode()
 {
+    DrawToolsEndShapes(this);
     Select(nullptr, nullptr, false);
     ResetShapePalette();
     return 0;

@@ -352,11 +352,7 @@ void CPolyTool::ButtonDown(CSheetView* view, CDrawObjLayer* layer, uint32_t keyF
         layer_ = nullptr;
         shape_ = nullptr;
     }
-    if (shape_ && layer_ != layer) {
-        // Made in another view: it ends there as a double click would end it.
-        static_cast<CDrawPoly*>(shape_)->DropLastPoint();
-        Finish(layer_->OwnerView);
-    }
+    if (shape_ && layer_ != layer) EndShape(layer_);   // made in another view: it ends there
     if (shape_) {
         auto* poly = static_cast<CDrawPoly*>(shape_);
         if (DistanceSq(sheet, poly->Vertices().front()) <= 100) {
@@ -415,6 +411,14 @@ void CPolyTool::DoubleClick(CSheetView* view, CDrawObjLayer* layer, uint32_t, PO
     ResetShapePalette();
 }
 
+void CPolyTool::EndShape(CDrawObjLayer* layer)
+{
+    if (layer_ != layer || !StillHeld(layer_, shape_)) return;
+    if (HoldsCapture(layer->OwnerView)) Window::ReleaseCapture();
+    static_cast<CDrawPoly*>(shape_)->DropLastPoint();
+    Finish(layer->OwnerView);
+}
+
 void CPolyTool::CancelTool()
 {
     shape_ = nullptr;
@@ -449,6 +453,11 @@ void BuildDrawToolRegistry() { (void)DrawToolRegistry(); }
 void DrawToolsForget(const CDrawObjLayer* layer, const CDrawObj* shape)
 {
     for (const auto& t : DrawToolRegistry()) t->ForgetShape(layer, shape);
+}
+
+void DrawToolsEndShapes(CDrawObjLayer* layer)
+{
+    for (const auto& t : DrawToolRegistry()) t->EndShape(layer);
 }
 
 int DispatchToolButtonDown(CDrawObjLayer* layer, uint32_t keyFlags, POINT sheet, POINT client, CSheetView* view)

@@ -65,6 +65,8 @@ public:
     virtual void CancelTool();
     // Before a layer deletes a shape (null: every shape of the layer, which goes away).
     virtual void ForgetShape(const CDrawObjLayer* layer, const CDrawObj* shape) {}
+    // The layer's view leaves drawing mode: a shape still being made there is ended.
+    virtual void EndShape(CDrawObjLayer* layer) {}
 
     const int32_t Kind;
 };
@@ -104,6 +106,9 @@ public:
     void PointerMove(CSheetView* view, CDrawObjLayer* layer, uint32_t keyFlags, POINT sheet, POINT client) override;
     void CancelTool() override;
     void ForgetShape(const CDrawObjLayer* layer, const CDrawObj* shape) override;
+    // Without the vertex that follows the pointer, as a double click would end it; the view
+    // lets the mouse go.
+    void EndShape(CDrawObjLayer* layer) override;
     const CDrawObj* Shape() const { return shape_; }
 
 private:
@@ -118,6 +123,8 @@ const std::vector<std::unique_ptr<CDrawTool>>& DrawToolRegistry();
 void BuildDrawToolRegistry();
 // Every tool forgets a shape of the layer (null: all of the layer's), before it is deleted.
 void DrawToolsForget(const CDrawObjLayer* layer, const CDrawObj* shape);
+// Every tool ends what it is making in the layer (its view leaves drawing mode).
+void DrawToolsEndShapes(CDrawObjLayer* layer);
 
 int DispatchToolButtonDown(CDrawObjLayer* layer, uint32_t keyFlags, POINT sheet, POINT client, CSheetView* view);
 int DispatchToolMouseMove(CDrawObjLayer* layer, uint32_t keyFlags, POINT sheet, POINT client, CSheetView* view);

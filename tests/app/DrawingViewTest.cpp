@@ -303,6 +303,42 @@ TEST_F(DrawingViewTest, AToolNeverUsesAShapeItsLayerDeleted)
     EXPECT_EQ(ActiveView()->DrawLayer().Objects().size(), 2u);
 }
 
+// Leaving drawing mode (a picture dropped on the sheet, say) while a polygon is being made ends
+// it there, as its pointer's vertex taken away: the view lets the mouse go, and the polygon tool
+// starts a new polygon when drawing mode comes back.
+TEST_F(DrawingViewTest, LeavingDrawingModeEndsThePolygonBeingMade)
+{
+    Tool(kToolPolygon);
+    PolyPress(POINT{100, 100});
+    PolyPress(POINT{200, 100});
+    PolyPress(POINT{200, 200});
+    Mouse(WM_MOUSEMOVE, 150, 250, MK_LBUTTON);
+    ASSERT_EQ(Window::GetCapture(), view);
+    Command(cmd::ToolPicture);
+    EXPECT_NE(Window::GetCapture(), view);
+    ASSERT_EQ(Layer().Objects().size(), 1u);
+    auto* kept = static_cast<CDrawPoly*>(Layer().Objects()[0].get());
+    EXPECT_EQ(kept->State, 0);
+    EXPECT_EQ(kept->Vertices(), (std::vector<POINT>{{100, 100}, {200, 100}, {200, 200}}));
+    EXPECT_EQ(Layer().Modified, 1);
+
+    // One vertex is no polygon: it goes.
+    Command(cmd::ToolDraw);
+    Tool(kToolPolygon);
+    PolyPress(POINT{400, 400});
+    ASSERT_EQ(Layer().Objects().size(), 2u);
+    Command(cmd::ToolText);
+    EXPECT_EQ(Layer().Objects().size(), 1u);
+
+    // Back in drawing mode the polygon tool starts anew, far from the old one.
+    Command(cmd::ToolDraw);
+    Tool(kToolPolygon);
+    PolyPress(POINT{500, 300});
+    ASSERT_EQ(Layer().Objects().size(), 2u);
+    EXPECT_EQ(kept->Vertices().size(), 3u);
+    EXPECT_EQ(static_cast<CDrawPoly*>(Layer().Objects()[1].get())->Count(), 2);
+}
+
 TEST_F(DrawingViewTest, TheDrawingAreaGrowsWithTheShapesAndShrinksWhenTheyGo)
 {
     EXPECT_EQ(Layer().DrawArea, (RECT{0, 0, 2400, 1600}));
