@@ -442,7 +442,8 @@ int CPictureLayer::OnLButtonUp(CSheetView* view)
         break;
     }
     case PictureMove:
-        UpdateAreaAfter(AreaChange::Move, SelectionBounds());
+        // Delete may have taken the pictures away during the drag.
+        if (!selected_.empty()) UpdateAreaAfter(AreaChange::Move, SelectionBounds());
         break;
     case PictureResize: {
         POINT h{};

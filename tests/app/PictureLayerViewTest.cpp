@@ -347,6 +347,25 @@ TEST_F(PictureViewTest, DeletedPicturesLeaveAtOnceAndTheirIdsStayTaken)
     EXPECT_EQ(Layer().DeleteSelected(view), -1);   // nothing selected
 }
 
+// Delete pressed while pictures are dragged or resized: the release after it changes no area.
+TEST_F(PictureViewTest, DeleteInTheMiddleOfADragLeavesTheAreasAsTheyWere)
+{
+    for (const bool resize : {false, true}) {
+        InsertAt(400, 300, {WriteImage("a.png", 100, 60, "png")});
+        Click(POINT{450, 330});   // selected
+        const POINT from = resize ? POINT{500, 330} : POINT{450, 330};
+        const RECT content = view->ContentArea, area = Layer().PictureArea;
+        Mouse(WM_LBUTTONDOWN, from.x, from.y, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, from.x + 10, from.y + 10, MK_LBUTTON);
+        Key(WM_KEYUP, VK_DELETE);
+        EXPECT_TRUE(Layer().Pictures().empty()) << resize;
+        Mouse(WM_MOUSEMOVE, from.x + 20, from.y + 20, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, from.x + 20, from.y + 20);
+        EXPECT_EQ(Layer().PictureArea, area) << resize;
+        EXPECT_EQ(view->ContentArea, content) << resize;
+    }
+}
+
 TEST_F(PictureViewTest, After1024InsertionsNoMoreFit)
 {
     const WString path = WriteImage("tiny.png", 2, 2, "png");
