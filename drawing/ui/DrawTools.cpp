@@ -234,6 +234,8 @@ void CSelectTool::ButtonUp(CSheetView* view, CDrawObjLayer* layer, uint32_t keyF
             view->RedrawBuffers(0);
             InvalidateSheet(view, band, true);
             if (band.Width() > 12 && band.Height() > 12) layer->SelectInRect(band);
+        } else if (layer->Selection().empty()) {
+            // Delete took the shapes away during the drag: no area follows them.
         } else if (layer->SelectMode == kSelectHandle) {
             layer->GrowAreaAfterSize(DrawToolPress.last);
         } else if (layer->SelectMode == kSelectMove) {

@@ -339,6 +339,22 @@ TEST_F(DrawingViewTest, LeavingDrawingModeEndsThePolygonBeingMade)
     EXPECT_EQ(static_cast<CDrawPoly*>(Layer().Objects()[1].get())->Count(), 2);
 }
 
+// Delete pressed while shapes are dragged: the release after it changes no area.
+TEST_F(DrawingViewTest, DeleteInTheMiddleOfADragLeavesTheAreasAsTheyWere)
+{
+    DrawShape(kToolRectangle, POINT{30, 100}, POINT{120, 180});
+    Tool(kToolSelect);
+    const RECT content = view->ContentArea;
+    ASSERT_EQ(Layer().DrawArea, (RECT{0, 0, 2400, 1600}));
+    Mouse(WM_LBUTTONDOWN, 30, 140, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 10, 140, MK_LBUTTON);   // near the left edge, where a release would grow it
+    Key(WM_KEYUP, VK_DELETE);
+    ASSERT_TRUE(Layer().Objects().empty());
+    Mouse(WM_LBUTTONUP, 10, 140);
+    EXPECT_EQ(Layer().DrawArea, (RECT{0, 0, 2400, 1600}));
+    EXPECT_EQ(view->ContentArea, content);
+}
+
 TEST_F(DrawingViewTest, TheDrawingAreaGrowsWithTheShapesAndShrinksWhenTheyGo)
 {
     EXPECT_EQ(Layer().DrawArea, (RECT{0, 0, 2400, 1600}));
