@@ -36,6 +36,8 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Update(cmd::ToolScreenshot, &CQuorlenView::OnUpdateToolScreenshot),
         M::Command(cmd::ZoomOut, &CQuorlenView::OnZoomOut),
         M::Command(cmd::ZoomIn, &CQuorlenView::OnZoomIn),
+        M::Update(cmd::ZoomOut, &CQuorlenView::OnUpdateZoomOut),
+        M::Update(cmd::ZoomIn, &CQuorlenView::OnUpdateZoomIn),
         M::CommandRange(cmd::ZoomPercentFirst, cmd::ZoomPercentLast, &CQuorlenView::OnZoomPercent),
         M::UpdateRange(cmd::ZoomPercentFirst, cmd::ZoomPercentLast, &CQuorlenView::OnUpdateZoomPercent),
         M::Command(cmd::InsertPicture, &CQuorlenView::OnInsertPicture),
@@ -642,6 +644,9 @@ void CQuorlenView::AfterZoomChange(int result)
 
 void CQuorlenView::OnZoomOut() { AfterZoomChange(ZoomStepOut()); }
 void CQuorlenView::OnZoomIn() { AfterZoomChange(ZoomStepIn()); }
+// At the limits the steps show disabled.
+void CQuorlenView::OnUpdateZoomOut(CmdUI* ui) { ui->Enable(CanZoomOut()); }
+void CQuorlenView::OnUpdateZoomIn(CmdUI* ui) { ui->Enable(CanZoomIn()); }
 
 namespace {
 const int32_t kZoomSteps[] = {25, 50, 75, 90, 100, 150, 200, 300, 400};

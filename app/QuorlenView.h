@@ -133,6 +133,8 @@ protected:
     void OnUpdateToolScreenshot(CmdUI* ui);
     void OnZoomOut();
     void OnZoomIn();
+    void OnUpdateZoomOut(CmdUI* ui);
+    void OnUpdateZoomIn(CmdUI* ui);
     void OnZoomPercent(UINT id);
     void OnUpdateZoomPercent(CmdUI* ui);
     void OnInsertPicture();

@@ -35,7 +35,7 @@ void CZoomView::OnPrepareDC(DC* dc)
 
 int CZoomView::ZoomStepIn()
 {
-    if (zoomPercent_ > 375) return -1;
+    if (!CanZoomIn()) return -1;
     RecheckCounter = 0;
     int32_t old = zoomPercent_;
     zoomPercent_ = old + 25;
@@ -47,7 +47,7 @@ int CZoomView::ZoomStepIn()
 
 int CZoomView::ZoomStepOut()
 {
-    if (zoomPercent_ < 50) return -1;
+    if (!CanZoomOut()) return -1;
     RecheckCounter = 0;
     int32_t old = zoomPercent_;
     zoomPercent_ = old - 25;

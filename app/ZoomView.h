@@ -19,6 +19,9 @@ public:
     // Steps of 25 points up to 400 % and down to 25 %; 0, or -1 when refused.
     int ZoomStepIn();
     int ZoomStepOut();
+    // Whether a step would be taken: not above 375 % in, not below 50 % out.
+    bool CanZoomIn() const { return zoomPercent_ <= 375; }
+    bool CanZoomOut() const { return zoomPercent_ >= 50; }
     // Any percent from 25 to 400; -1 for the current one or one outside that range.
     int SetZoomPercent(int32_t percent);
     void DeviceToLogicalPoint(POINT& p);

@@ -44,6 +44,21 @@ TEST_F(ZoomViewTest, StepsReachTheLimitsAndStop)
     EXPECT_EQ(view->ZoomPercent(), 400);
 }
 
+// A step that would be refused shows disabled on the toolbar.
+TEST_F(ZoomViewTest, StepsAreDisabledAtTheLimits)
+{
+    const struct {
+        int32_t zoom;
+        bool out, in;
+    } cases[] = {{25, false, true}, {40, false, true}, {50, true, true}, {100, true, true},
+                 {375, true, true}, {390, true, false}, {400, true, false}};
+    for (const auto& c : cases) {
+        view->SetZoomPercent(c.zoom);
+        EXPECT_EQ(frame->QueryCommand(cmd::ZoomOut).Enabled(), c.out) << c.zoom;
+        EXPECT_EQ(frame->QueryCommand(cmd::ZoomIn).Enabled(), c.in) << c.zoom;
+    }
+}
+
 TEST_F(ZoomViewTest, PercentItemsSetAndCheckTheZoom)
 {
     const int32_t percents[] = {25, 50, 75, 90, 100, 150, 200, 300, 400};
