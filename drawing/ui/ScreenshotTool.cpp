@@ -1,6 +1,7 @@
 #include "drawing/ui/ScreenshotTool.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/Utilities.h"
 #include "drawing/ui/ScreenshotDialogs.h"
@@ -146,6 +147,22 @@ int CScreenshotTool::GripAt(int32_t x, int32_t y) const
     return 0;
 }
 
+int CScreenshotTool::GripOnScreen(CSheetView* view, int32_t x, int32_t y) const
+{
+    if (!view || view->GetZoomPercent() == 100) return GripAt(x, y);
+    if (!selection_ || !selection_->active) return 0;
+    // Three device pixels around the point, and the half sheet pixel by which the mouse's sheet
+    // point may be rounded.
+    const double scale = double(view->GetZoomScale());
+    const double reach = 3.0 + scale / 2.0;
+    for (int g = 1; g <= 8; ++g) {
+        POINT p;
+        GripPoint(g, p);
+        if (std::abs(double(x) - p.x) * scale <= reach && std::abs(double(y) - p.y) * scale <= reach) return g;
+    }
+    return 0;
+}
+
 int CScreenshotTool::ContainsPoint(int32_t x, int32_t y) const
 {
     if (!selection_) return -1;
@@ -211,7 +228,7 @@ int CScreenshotTool::OnLButtonDown(CSheetView* view, int32_t x, int32_t y)
     last_ = POINT{x, y};
     dragMode_ = 0;
     grip_ = 0;
-    if (int grip = GripAt(x, y)) {
+    if (int grip = GripOnScreen(view, x, y)) {
         dragMode_ = 1;
         BeginGripDrag(grip);
         return 0;
@@ -239,7 +256,7 @@ int CScreenshotTool::OnMouseMove(CSheetView* view, int32_t x, int32_t y, int32_t
     Window* window = view->ViewWindow();
     if (!window || Window::GetCapture() != window) {
         SystemCursor cursor = IDC_ARROW;
-        if (int grip = GripAt(x, y)) cursor = CursorForHandle(grip);
+        if (int grip = GripOnScreen(view, x, y)) cursor = CursorForHandle(grip);
         else if (ContainsPoint(x, y) == 0) cursor = IDC_SIZEALL;
         SetSystemCursor(cursor);
         return 0;

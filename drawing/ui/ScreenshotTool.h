@@ -79,6 +79,9 @@ public:
     int GripPoint(int grip, POINT& out) const;
     int GripAnchor(int grip, POINT& out) const;
     int GripAt(int32_t x, int32_t y) const;
+    // GripAt as the grips are drawn, within three device pixels at the view's zoom (GripAt
+    // itself at 100 %): the mouse takes a grip wherever its dot shows.
+    int GripOnScreen(CSheetView* view, int32_t x, int32_t y) const;
     int ContainsPoint(int32_t x, int32_t y) const;
     void BeginGripDrag(int grip);
     int DragGripTo(int32_t a, int32_t b);

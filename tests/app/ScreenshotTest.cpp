@@ -278,6 +278,42 @@ TEST_F(ScreenshotTest, TheSelectionIsDrawnOverTheSheetWithGripsOfOneSizeAtEveryZ
     EXPECT_EQ(gripPixels(corner), atFull);
 }
 
+// The grips are grabbed where they are drawn: within three device pixels of their point at any
+// zoom (at 25 % a grip's dot covers twelve sheet pixels; at 400 % less than two).
+TEST_F(ScreenshotTest, GripsAreGrabbedWhereTheyAreDrawnAtEveryZoom)
+{
+    const struct {
+        int32_t zoom;
+        POINT off;   // device pixels from grip 5's point
+        int grip;    // the grip the press takes (0: none)
+    } cases[] = {
+        {25, {2, 2}, 5}, {25, {-3, -3}, 5}, {25, {4, 0}, 0},
+        {100, {2, 2}, 5}, {100, {-3, -3}, 5}, {100, {3, 0}, 0},
+        {200, {2, 2}, 5}, {200, {-3, -3}, 5}, {200, {-8, -8}, 0},
+        {400, {2, 2}, 5}, {400, {-3, -3}, 5}, {400, {-8, -8}, 0},
+    };
+    for (const auto& c : cases) {
+        view->SetZoomPercent(c.zoom);
+        SetPos(0, 0);
+        // A selection of 480 × 320 device pixels dragged out with the mouse, then made active.
+        Tool().Leave(view);
+        Mouse(WM_LBUTTONDOWN, 40, 40, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, 520, 360, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, 520, 360);
+        Mouse(WM_LBUTTONDOWN, 100, 100, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, 100, 100);
+        ASSERT_TRUE(Tool().Selection() && Tool().Selection()->active);
+        const RECT r = Rect();
+        POINT p{r.right, r.bottom};
+        view->SheetToDevice(p);
+        Mouse(WM_LBUTTONDOWN, p.x + c.off.x, p.y + c.off.y, MK_LBUTTON);
+        // A grip of this selection, not a new selection dragged by its corner.
+        const int grabbed = Rect() == r && Tool().DragMode() == 1 ? Tool().DraggedGrip() : 0;
+        EXPECT_EQ(grabbed, c.grip) << c.zoom << " " << c.off;
+        Mouse(WM_LBUTTONUP, p.x + c.off.x, p.y + c.off.y);
+    }
+}
+
 // ---- Dialogs --------------------------------------------------------------------------------------
 
 TEST_F(ScreenshotTest, TypedCoordinatesMakeANormalisedSelectionInsideTheSheet)
