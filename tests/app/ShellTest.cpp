@@ -61,7 +61,8 @@ TEST_F(ShellTest, EditCommandsAreEnabledOnlyInTextMode)
     const struct {
         UINT mode;
         bool enabled;
-    } cases[] = {{cmd::ToolText, true}, {cmd::ToolDraw, false}, {cmd::ToolPicture, false}, {cmd::ToolScreenshot, false}};
+    } cases[] = {
+        {cmd::ToolText, true}, {cmd::ToolDraw, false}, {cmd::ToolPicture, false}, {cmd::ToolScreenshot, false}};
     for (const auto& c : cases) {
         Command(c.mode);
         for (UINT id : {UINT(ID_EDIT_COPY), UINT(ID_EDIT_PASTE), UINT(ID_EDIT_CUT)})
