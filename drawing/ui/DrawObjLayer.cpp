@@ -206,10 +206,7 @@ std::unique_ptr<CDrawObj> CDrawObjLayer::DropNewObject()
     }
     for (CDrawObj* o : selected_) o->State &= uint8_t(~kObjSelected);
     selected_.clear();
-    if (NearEdges || MustGrow) {
-        PendingArea = DrawArea;
-        NearEdges = MustGrow = 0;
-    }
+    if (NearEdges || MustGrow) ResetPendingArea();
     return taken;
 }
 
@@ -227,8 +224,7 @@ RECT CDrawObjLayer::AreaFromObjects() const
 int CDrawObjLayer::RecomputeArea(RECT& out)
 {
     DrawArea = AreaFromObjects();
-    PendingArea = DrawArea;
-    NearEdges = MustGrow = 0;
+    ResetPendingArea();
     out = DrawArea;
     return 0;
 }
@@ -272,20 +268,7 @@ void CDrawObjLayer::GrowAreaAfterMove()
     if (DrawArea.top >= s.top - 8) MustGrow |= kEdgeUp;
     if (s.right + 16 >= DrawArea.right) MustGrow |= kEdgeRight;
     if (s.bottom + 20 >= DrawArea.bottom) MustGrow |= kEdgeDown;
-    const RECT fromAll = AreaFromObjects();
-    auto edge = [&](uint8_t bit, int32_t& side, int32_t grown, int32_t recomputed) {
-        if (MustGrow & bit) side = grown;
-        else if (NearEdges & bit) side = recomputed;
-    };
-    edge(kEdgeLeft, DrawArea.left, s.left - 16, fromAll.left);
-    edge(kEdgeUp, DrawArea.top, s.top - 8, fromAll.top);
-    edge(kEdgeRight, DrawArea.right, s.right + 16, fromAll.right);
-    edge(kEdgeDown, DrawArea.bottom, s.bottom + 20, fromAll.bottom);
-    if (NearEdges || MustGrow) {
-        PendingArea = DrawArea;
-        NearEdges = MustGrow = 0;
-        if (CSheetView* v = View()) v->UnionContentArea(0, DrawArea);
-    }
+    ApplyEdges(RECT{s.left - 16, s.top - 8, s.right + 16, s.bottom + 20});
 }
 
 int CDrawObjLayer::GrowPendingArea(POINT p)
@@ -314,20 +297,27 @@ int CDrawObjLayer::GrowPendingArea(POINT p)
 void CDrawObjLayer::GrowAreaAfterSize(POINT p)
 {
     GrowPendingArea(p);
+    ApplyEdges(RECT{p.x - 16, p.y - 8, p.x + 16, p.y + 20});
+}
+
+void CDrawObjLayer::ApplyEdges(const RECT& grown)
+{
     const RECT fromAll = AreaFromObjects();
-    auto edge = [&](uint8_t bit, int32_t& side, int32_t grown, int32_t recomputed) {
-        if (MustGrow & bit) side = grown;
+    auto edge = [&](uint8_t bit, int32_t& side, int32_t grownSide, int32_t recomputed) {
+        if (MustGrow & bit) side = grownSide;
         else if (NearEdges & bit) side = recomputed;
     };
-    edge(kEdgeLeft, DrawArea.left, p.x - 16, fromAll.left);
-    edge(kEdgeUp, DrawArea.top, p.y - 8, fromAll.top);
-    edge(kEdgeRight, DrawArea.right, p.x + 16, fromAll.right);
-    edge(kEdgeDown, DrawArea.bottom, p.y + 20, fromAll.bottom);
-    if (NearEdges || MustGrow) {
-        PendingArea = DrawArea;
-        NearEdges = MustGrow = 0;
-        if (CSheetView* v = View()) v->UnionContentArea(0, DrawArea);
-    }
+    edge(kEdgeLeft, DrawArea.left, grown.left, fromAll.left);
+    edge(kEdgeUp, DrawArea.top, grown.top, fromAll.top);
+    edge(kEdgeRight, DrawArea.right, grown.right, fromAll.right);
+    edge(kEdgeDown, DrawArea.bottom, grown.bottom, fromAll.bottom);
+    if (NearEdges || MustGrow) PublishArea();
+}
+
+void CDrawObjLayer::PublishArea()
+{
+    ResetPendingArea();
+    if (CSheetView* v = View()) v->UnionContentArea(0, DrawArea);
 }
 
 void CDrawObjLayer::CommitPendingArea(POINT p)
@@ -369,9 +359,7 @@ int CDrawObjLayer::DeleteSelection(CSheetView* view)
     }
     if (NearEdges) {
         RecomputeNearEdges();
-        PendingArea = DrawArea;
-        NearEdges = MustGrow = 0;
-        if (CSheetView* v = View()) v->UnionContentArea(0, DrawArea);
+        PublishArea();
     }
     if (deleted) {
         Modified = 1;
