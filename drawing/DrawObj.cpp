@@ -122,6 +122,23 @@ int CDrawObj::DragHandleTo(int handle, int32_t x, int32_t y)
 }
 
 int CDrawObj::WriteRecord(int32_t&, std::vector<uint8_t>&) const { return -1; }
+
+DrawObjFields CDrawObj::RecordFields(int32_t kind) const
+{
+    DrawObjFields f;
+    f.kind = kind;
+    f.bounds = Bounds;
+    f.line = Line;
+    f.fill = Fill;
+    return f;
+}
+
+void CDrawObj::TakeRecordFields(const DrawObjFields& f)
+{
+    Bounds = f.bounds;
+    Line = f.line;
+    Fill = f.fill;
+}
 int CDrawObj::ReadRecord(int32_t, const uint8_t*, size_t) { return -1; }
 int CDrawObj::PaintToGraphics(const RECT&, gdip::Graphics&) const { return -1; }
 
@@ -217,11 +234,7 @@ int CDrawRect::DragHandleTo(int handle, int32_t x, int32_t y)
 
 int CDrawRect::WriteRecord(int32_t& kind, std::vector<uint8_t>& out) const
 {
-    DrawObjFields f;
-    f.kind = Kind;
-    f.bounds = Bounds;
-    f.line = Line;
-    f.fill = Fill;
+    DrawObjFields f = RecordFields(Kind);
     f.rx = Rx;
     f.ry = Ry;
     out = EncodeDrawObjRecord(f);
@@ -235,9 +248,7 @@ int CDrawRect::ReadRecord(int32_t kind, const uint8_t* data, size_t size)
     DrawObjFields f;
     if (kind < kShapeRectangle || kind > kShapeLine || !DecodeDrawObjRecord(kind, data, size, f)) return -1;
     Kind = kind;
-    Bounds = f.bounds;
-    Line = f.line;
-    Fill = f.fill;
+    TakeRecordFields(f);
     if (kind == kShapeRoundRect) {
         Rx = f.rx;
         Ry = f.ry;
@@ -381,11 +392,7 @@ int CDrawPoly::RecalcBounds()
 
 int CDrawPoly::WriteRecord(int32_t& kind, std::vector<uint8_t>& out) const
 {
-    DrawObjFields f;
-    f.kind = kShapePolygon;
-    f.bounds = Bounds;
-    f.line = Line;
-    f.fill = Fill;
+    DrawObjFields f = RecordFields(kShapePolygon);
     f.capacity = capacity_;
     f.vertices = vertices_;
     out = EncodeDrawObjRecord(f);
@@ -397,9 +404,7 @@ int CDrawPoly::ReadRecord(int32_t kind, const uint8_t* data, size_t size)
 {
     DrawObjFields f;
     if (kind != kShapePolygon || !DecodeDrawObjRecord(kind, data, size, f)) return -1;
-    Bounds = f.bounds;
-    Line = f.line;
-    Fill = f.fill;
+    TakeRecordFields(f);
     capacity_ = f.capacity;
     vertices_ = std::move(f.vertices);
     // The bounds always hold the vertices, whatever the record said.
