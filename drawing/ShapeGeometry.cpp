@@ -6,9 +6,14 @@
 
 RECT Normalized(RECT r)
 {
-    if (r.left > r.right) std::swap(r.left, r.right);
-    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    NormalizeRect(r);
     return r;
+}
+
+RECT BoundingUnion(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
 }
 
 bool RectsMeet(const RECT& a, const RECT& b)

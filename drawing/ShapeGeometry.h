@@ -15,6 +15,8 @@ struct GeoPoint {
 
 // The rectangle with left ≤ right and top ≤ bottom.
 RECT Normalized(RECT r);
+// The smallest rectangle holding both (an empty one counts too, unlike UnionRect).
+RECT BoundingUnion(const RECT& a, const RECT& b);
 // Whether two rectangles share a pixel.
 bool RectsMeet(const RECT& a, const RECT& b);
 

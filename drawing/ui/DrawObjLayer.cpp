@@ -8,12 +8,6 @@
 
 namespace {
 constexpr RECT kMinimumArea{0, 0, 2400, 1600};
-
-RECT Union(const RECT& a, const RECT& b)
-{
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
 }   // namespace
 
 CDrawObjLayer::CDrawObjLayer() = default;
@@ -153,7 +147,7 @@ int CDrawObjLayer::SelectInRect(const RECT& bandIn)
     for (CDrawObj* o : candidates) {
         if (!o->OverlapsRect(band)) continue;
         const RECT b = Normalized(o->Bounds);
-        met = any ? Union(met, b) : b;
+        met = any ? BoundingUnion(met, b) : b;
         any = true;
         if (!o->IsSelected()) {
             o->State |= kObjSelected;
@@ -172,7 +166,7 @@ int CDrawObjLayer::CalcSelectionBounds()
 {
     if (selected_.empty()) return -1;
     RECT u = Normalized(selected_.front()->Bounds);
-    for (CDrawObj* o : selected_) u = Union(u, Normalized(o->Bounds));
+    for (CDrawObj* o : selected_) u = BoundingUnion(u, Normalized(o->Bounds));
     SelectionBounds = u;
     return 0;
 }
@@ -216,7 +210,7 @@ RECT CDrawObjLayer::AreaFromObjects() const
 {
     if (all_.empty()) return kMinimumArea;
     RECT n = Normalized(all_.front()->Bounds);
-    for (const auto& o : all_) n = Union(n, Normalized(o->Bounds));
+    for (const auto& o : all_) n = BoundingUnion(n, Normalized(o->Bounds));
     return RECT{std::min(16, n.left) - 16, std::min(8, n.top) - 8, std::max(2384, n.right) + 16,
                 std::max(1580, n.bottom) + 20};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Utilities.h"
+#include "drawing/ShapeGeometry.h"
 #include "drawing/ui/DlgRotatePic.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
@@ -19,17 +20,6 @@ constexpr int kPictureLayerNumber = 1;
 
 const char16_t kOpenTitle[] = u"打开图片";
 const char16_t kOpenFilter[] = u"(*.jpg)|*.jpg|(*.png)|*.png|(*.gif)|*.gif|(*.bmp)|*.bmp|所有文件 (*.*)|*.*||";
-
-RECT Normalised(POINT a, POINT b)
-{
-    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-RECT UnionOf(const RECT& a, const RECT& b)
-{
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
 
 WString FolderOf(const WString& path)
 {
@@ -131,7 +121,7 @@ RECT CPictureLayer::SelectionBounds() const
 {
     if (selected_.empty()) return RECT{};
     RECT b = selected_.front()->BoundingBox();
-    for (const CPictureItem* p : selected_) b = UnionOf(b, p->BoundingBox());
+    for (const CPictureItem* p : selected_) b = BoundingUnion(b, p->BoundingBox());
     return b;
 }
 
@@ -432,7 +422,7 @@ int CPictureLayer::OnLButtonUp(CSheetView* view)
     case PictureBand: {
         bandShown_ = 0;
         view->RedrawBuffers(0);
-        const RECT band = Normalised(bandStart_, bandEnd_);
+        const RECT band = Normalized(RECT{bandStart_.x, bandStart_.y, bandEnd_.x, bandEnd_.y});
         RECT device = band;
         view->SheetToDeviceRect(device);
         NormalizeRect(device);
@@ -460,7 +450,7 @@ int CPictureLayer::OnLButtonUp(CSheetView* view)
 void CPictureLayer::DrawBandOnFrame(POINT from, POINT to)
 {
     if (!view_) return;
-    RECT r = Normalised(from, to);
+    RECT r = Normalized(RECT{from.x, from.y, to.x, to.y});
     OffsetRect(r, -view_->BackBufferRect.left, -view_->BackBufferRect.top);
     view_->FrameBuffer.DrawFocusRect(r);
 }
