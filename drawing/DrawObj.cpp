@@ -25,23 +25,7 @@ CDrawObj::~CDrawObj() = default;
 
 int CDrawObj::CountHandles() const { return 8; }
 
-int CDrawObj::HandlePos(int n, POINT& out) const
-{
-    const RECT& b = Bounds;
-    const int32_t mx = b.left + (b.right - b.left) / 2, my = b.top + (b.bottom - b.top) / 2;
-    switch (n) {
-    case 1: out = POINT{b.left, b.top}; break;
-    case 2: out = POINT{mx, b.top}; break;
-    case 3: out = POINT{b.right, b.top}; break;
-    case 4: out = POINT{b.right, my}; break;
-    case 5: out = POINT{b.right, b.bottom}; break;
-    case 6: out = POINT{mx, b.bottom}; break;
-    case 7: out = POINT{b.left, b.bottom}; break;
-    case 8: out = POINT{b.left, my}; break;
-    default: return -1;
-    }
-    return 0;
-}
+int CDrawObj::HandlePos(int n, POINT& out) const { return RectHandlePoint(Bounds, n, out) ? 0 : -1; }
 
 SystemCursor CDrawObj::CursorForHandle(int n) const
 {
@@ -74,9 +58,7 @@ int CDrawObj::FindHandleAt(int32_t x, int32_t y) const
     for (int i = 1; i <= n; ++i) {
         POINT h;
         if (HandlePos(i, h) != 0) continue;
-        if (int64_t(x) >= int64_t(h.x) - 3 && int64_t(x) < int64_t(h.x) + 3 && int64_t(y) >= int64_t(h.y) - 3 &&
-            int64_t(y) < int64_t(h.y) + 3)
-            return i;
+        if (InHandleSquare(h, x, y)) return i;
     }
     return 0;
 }

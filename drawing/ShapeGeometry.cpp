@@ -16,6 +16,28 @@ RECT BoundingUnion(const RECT& a, const RECT& b)
                 std::max(a.bottom, b.bottom)};
 }
 
+bool RectHandlePoint(const RECT& r, int n, POINT& out)
+{
+    const int32_t mx = r.left + (r.right - r.left) / 2, my = r.top + (r.bottom - r.top) / 2;
+    switch (n) {
+    case 1: out = POINT{r.left, r.top}; return true;
+    case 2: out = POINT{mx, r.top}; return true;
+    case 3: out = POINT{r.right, r.top}; return true;
+    case 4: out = POINT{r.right, my}; return true;
+    case 5: out = POINT{r.right, r.bottom}; return true;
+    case 6: out = POINT{mx, r.bottom}; return true;
+    case 7: out = POINT{r.left, r.bottom}; return true;
+    case 8: out = POINT{r.left, my}; return true;
+    default: return false;
+    }
+}
+
+bool InHandleSquare(POINT h, int32_t x, int32_t y)
+{
+    return int64_t(x) >= int64_t(h.x) - 3 && int64_t(x) < int64_t(h.x) + 3 && int64_t(y) >= int64_t(h.y) - 3 &&
+           int64_t(y) < int64_t(h.y) + 3;
+}
+
 bool RectsMeet(const RECT& a, const RECT& b)
 {
     return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);

@@ -17,6 +17,11 @@ struct GeoPoint {
 RECT Normalized(RECT r);
 // The smallest rectangle holding both (an empty one counts too, unlike UnionRect).
 RECT BoundingUnion(const RECT& a, const RECT& b);
+// Handle n of a rectangle, 1 to 8 clockwise from the top-left corner: the corners at odd n, the
+// middles of the top, right, bottom and left sides at 2, 4, 6 and 8. False for another n.
+bool RectHandlePoint(const RECT& r, int n, POINT& out);
+// Whether (x, y) lies in the 6 × 6 square around a handle at h that takes a press.
+bool InHandleSquare(POINT h, int32_t x, int32_t y);
 // Whether two rectangles share a pixel.
 bool RectsMeet(const RECT& a, const RECT& b);
 

@@ -40,15 +40,7 @@ WString FileNameOf(const WString& path)
 
 }   // namespace
 
-bool ScreenshotGripPoint(const RECT& r, int grip, POINT& out)
-{
-    if (grip < 1 || grip > 8) return false;
-    const int32_t mx = r.left + (r.right - r.left) / 2, my = r.top + (r.bottom - r.top) / 2;
-    const GripSides s = kSides[grip];
-    out.x = s.x < 0 ? r.left : s.x > 0 ? r.right : mx;
-    out.y = s.y < 0 ? r.top : s.y > 0 ? r.bottom : my;
-    return true;
-}
+bool ScreenshotGripPoint(const RECT& r, int grip, POINT& out) { return RectHandlePoint(r, grip, out); }
 
 int ScreenshotOppositeGrip(int grip) { return grip < 1 || grip > 8 ? 0 : (grip + 3) % 8 + 1; }
 
@@ -137,7 +129,7 @@ int CScreenshotTool::GripAt(int32_t x, int32_t y) const
     for (int g = 1; g <= 8; ++g) {
         POINT p;
         GripPoint(g, p);
-        if (x >= p.x - 3 && x < p.x + 3 && y >= p.y - 3 && y < p.y + 3) return g;
+        if (InHandleSquare(p, x, y)) return g;
     }
     return 0;
 }
