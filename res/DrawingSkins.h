@@ -19,9 +19,9 @@ struct SkinKit {
 // backgrounds and colour buttons.
 bool DrawDrawingSkins(const std::string& out, const SkinKit& kit);
 
-// A dialog background shown from (2, 2), w × h client pixels: a gradient with the captions of
-// its fields at the given client points, white field frames, and rules (a line from x1 to x2 at
-// y) after them; saved as folder/name.
+// A dialog background of w × h client pixels shown from (offset, offset): a gradient, rules (a
+// line from x1 to x2 at y), the captions of its fields at the given client points and white field
+// frames; saved as folder/name.
 struct SkinCaption {
     const char16_t* text;
     float x, y;
@@ -32,4 +32,4 @@ struct SkinRule {
 };
 bool DrawDialogBackground(const std::string& folder, const char* name, int w, int h, const SkinKit& kit,
                           std::initializer_list<SkinCaption> captions, std::initializer_list<gdip::RectF> fields,
-                          std::initializer_list<SkinRule> rules = {});
+                          std::initializer_list<SkinRule> rules = {}, int offset = 2);
