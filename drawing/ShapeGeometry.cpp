@@ -38,6 +38,16 @@ bool InHandleSquare(POINT h, int32_t x, int32_t y)
            int64_t(y) < int64_t(h.y) + 3;
 }
 
+uint8_t EdgesNear(const RECT& area, const RECT& r, const RECT& margins)
+{
+    uint8_t edges = 0;
+    if (area.left >= r.left - margins.left) edges |= 1;
+    if (area.top >= r.top - margins.top) edges |= 2;
+    if (r.right + margins.right >= area.right) edges |= 4;
+    if (r.bottom + margins.bottom >= area.bottom) edges |= 8;
+    return edges;
+}
+
 bool RectsMeet(const RECT& a, const RECT& b)
 {
     return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);

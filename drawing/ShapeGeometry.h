@@ -22,6 +22,10 @@ RECT BoundingUnion(const RECT& a, const RECT& b);
 bool RectHandlePoint(const RECT& r, int n, POINT& out);
 // Whether (x, y) lies in the 6 × 6 square around a handle at h that takes a press.
 bool InHandleSquare(POINT h, int32_t x, int32_t y);
+
+// The edges of a layer's area (bits 1 left, 2 top, 4 right, 8 bottom) that lie within the
+// margins (given per side as left, top, right, bottom) of a rectangle, or inside them.
+uint8_t EdgesNear(const RECT& area, const RECT& r, const RECT& margins);
 // Whether two rectangles share a pixel.
 bool RectsMeet(const RECT& a, const RECT& b);
 

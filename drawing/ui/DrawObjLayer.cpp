@@ -8,6 +8,10 @@
 
 namespace {
 constexpr RECT kMinimumArea{0, 0, 2400, 1600};
+// An edge within these of the shapes being moved is taken back to what the shapes give; one
+// within the grow margins moves out to them.
+constexpr RECT kNearMargins{26, 18, 26, 30};
+constexpr RECT kGrowMargins{16, 8, 16, 20};
 }   // namespace
 
 CDrawObjLayer::CDrawObjLayer() = default;
@@ -231,19 +235,12 @@ void CDrawObjLayer::ResetPendingArea()
 
 void CDrawObjLayer::MarkEdgesBeforeMove()
 {
-    const RECT& s = SelectionBounds;
-    if (DrawArea.left >= s.left - 26) NearEdges |= kEdgeLeft;
-    if (DrawArea.top >= s.top - 18) NearEdges |= kEdgeUp;
-    if (s.right + 26 >= DrawArea.right) NearEdges |= kEdgeRight;
-    if (s.bottom + 30 >= DrawArea.bottom) NearEdges |= kEdgeDown;
+    NearEdges |= EdgesNear(DrawArea, SelectionBounds, kNearMargins);
 }
 
 void CDrawObjLayer::MarkEdgesForPoint(POINT p)
 {
-    if (DrawArea.left >= p.x - 26) NearEdges |= kEdgeLeft;
-    if (DrawArea.top >= p.y - 18) NearEdges |= kEdgeUp;
-    if (p.x + 26 >= DrawArea.right) NearEdges |= kEdgeRight;
-    if (p.y + 30 >= DrawArea.bottom) NearEdges |= kEdgeDown;
+    NearEdges |= EdgesNear(DrawArea, RECT{p.x, p.y, p.x, p.y}, kNearMargins);
 }
 
 void CDrawObjLayer::RecomputeNearEdges()
@@ -258,10 +255,7 @@ void CDrawObjLayer::RecomputeNearEdges()
 void CDrawObjLayer::GrowAreaAfterMove()
 {
     const RECT& s = SelectionBounds;
-    if (DrawArea.left >= s.left - 16) MustGrow |= kEdgeLeft;
-    if (DrawArea.top >= s.top - 8) MustGrow |= kEdgeUp;
-    if (s.right + 16 >= DrawArea.right) MustGrow |= kEdgeRight;
-    if (s.bottom + 20 >= DrawArea.bottom) MustGrow |= kEdgeDown;
+    MustGrow |= EdgesNear(DrawArea, s, kGrowMargins);
     ApplyEdges(RECT{s.left - 16, s.top - 8, s.right + 16, s.bottom + 20});
 }
 

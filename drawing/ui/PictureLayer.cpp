@@ -13,7 +13,7 @@ namespace {
 // Area margins: an edge grows to a picture's edge plus these, and counts as touched when the
 // selection lies within the near distances of it.
 constexpr int32_t kGrowLeft = 16, kGrowTop = 8, kGrowRight = 16, kGrowBottom = 20;
-constexpr int32_t kNearLeft = 26, kNearTop = 18, kNearRight = 26, kNearBottom = 30;
+constexpr RECT kNearMargins{26, 18, 26, 30};   // left, top, right, bottom
 constexpr uint8_t kLeftBit = 1, kTopBit = 2, kRightBit = 4, kBottomBit = 8;
 // The view's layer number for the content-area unions.
 constexpr int kPictureLayerNumber = 1;
@@ -127,11 +127,8 @@ RECT CPictureLayer::SelectionBounds() const
 
 void CPictureLayer::NearEdgeTest(const RECT& b)
 {
-    touchedEdges_ = grownEdges_ = 0;
-    if (PictureArea.left >= b.left - kNearLeft) touchedEdges_ |= kLeftBit;
-    if (PictureArea.top >= b.top - kNearTop) touchedEdges_ |= kTopBit;
-    if (b.right + kNearRight >= PictureArea.right) touchedEdges_ |= kRightBit;
-    if (b.bottom + kNearBottom >= PictureArea.bottom) touchedEdges_ |= kBottomBit;
+    grownEdges_ = 0;
+    touchedEdges_ = EdgesNear(PictureArea, b, kNearMargins);
 }
 
 void CPictureLayer::UpdateAreaAfter(AreaChange change, const RECT& b)
