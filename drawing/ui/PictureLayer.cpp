@@ -108,6 +108,14 @@ int32_t CPictureLayer::RecomputedEdge(int edge) const
     }
 }
 
+void CPictureLayer::RecomputeEdges(uint8_t edges)
+{
+    if (edges & kLeftBit) PictureArea.left = RecomputedEdge(kLeftBit);
+    if (edges & kTopBit) PictureArea.top = RecomputedEdge(kTopBit);
+    if (edges & kRightBit) PictureArea.right = RecomputedEdge(kRightBit);
+    if (edges & kBottomBit) PictureArea.bottom = RecomputedEdge(kBottomBit);
+}
+
 int CPictureLayer::RecomputeArea(RECT& out)
 {
     PictureArea = RECT{RecomputedEdge(kLeftBit), RecomputedEdge(kTopBit), RecomputedEdge(kRightBit),
@@ -138,11 +146,7 @@ void CPictureLayer::UpdateAreaAfter(AreaChange change, const RECT& b)
     if (b.right + kGrowRight > PictureArea.right) PictureArea.right = b.right + kGrowRight, grownEdges_ |= kRightBit;
     if (b.bottom + kGrowBottom > PictureArea.bottom)
         PictureArea.bottom = b.bottom + kGrowBottom, grownEdges_ |= kBottomBit;
-    const uint8_t recompute = touchedEdges_ & ~grownEdges_;
-    if (recompute & kLeftBit) PictureArea.left = RecomputedEdge(kLeftBit);
-    if (recompute & kTopBit) PictureArea.top = RecomputedEdge(kTopBit);
-    if (recompute & kRightBit) PictureArea.right = RecomputedEdge(kRightBit);
-    if (recompute & kBottomBit) PictureArea.bottom = RecomputedEdge(kBottomBit);
+    RecomputeEdges(uint8_t(touchedEdges_ & ~grownEdges_));
     if (!grownEdges_ && !touchedEdges_) return;
     touchedEdges_ = grownEdges_ = 0;
     if (!view_) return;
@@ -214,10 +218,7 @@ int CPictureLayer::DeleteSelected(CSheetView* view)
     }
     Modified = 1;
     if (touchedEdges_) {
-        if (touchedEdges_ & kLeftBit) PictureArea.left = RecomputedEdge(kLeftBit);
-        if (touchedEdges_ & kTopBit) PictureArea.top = RecomputedEdge(kTopBit);
-        if (touchedEdges_ & kRightBit) PictureArea.right = RecomputedEdge(kRightBit);
-        if (touchedEdges_ & kBottomBit) PictureArea.bottom = RecomputedEdge(kBottomBit);
+        RecomputeEdges(touchedEdges_);
         touchedEdges_ = grownEdges_ = 0;
         if (view) view->UnionContentArea(kPictureLayerNumber, PictureArea);
     }
