@@ -383,7 +383,7 @@ TEST_F(DrawingViewTest, OpeningASheetPutsTheShapePaletteBackToSelect)
     Process();
     int resets = 0;
     ShapePaletteResetHook = [&] { ++resets; };
-    Tool(kToolEllipse);
+    CurrentDrawToolKind = kToolEllipse;   // as the palette leaves it; no sheet is open to post to
     CQuorlenView* opened = Open(dir.File(u"palette.xml"));
     ShapePaletteResetHook = nullptr;
     ASSERT_NE(opened, nullptr);
