@@ -121,7 +121,9 @@ CMainFrame::CMainFrame()
     importFolder_ = GetDesktopPath();
 }
 
-CMainFrame::~CMainFrame() { DestroyPanes(); }
+// A frame destroyed as an object (the application ended without closing it) is torn down the
+// same way as by closing: its panes, then every sheet, then its window, while all of it exists.
+CMainFrame::~CMainFrame() { TearDown(); }
 
 const MessageTable* CMainFrame::StaticMessageTable()
 {
@@ -133,7 +135,6 @@ const MessageTable* CMainFrame::StaticMessageTable()
         M::Command(cmd::ImportGlyphFiles, &CMainFrame::OnImportGlyphFilesCommand),
         M::Command(cmd::ShowTextFormatPane, &CMainFrame::OnShowTextFormatPane),
         M::Command(cmd::ShowShapeSettingsPane, &CMainFrame::OnShowShapeSettingsPane),
-        M::Update(cmd::ShowShapeSettingsPane, &CMainFrame::OnUpdateShapeSettingsPane),
         M::Command(cmd::ShowOutputPane, &CMainFrame::OnShowOutputPane),
         M::CommandRange(cmd::LookFirst, cmd::LookLast, &CMainFrame::OnApplicationLook),
         M::UpdateRange(cmd::LookFirst, cmd::LookLast, &CMainFrame::OnUpdateApplicationLook),
@@ -350,6 +351,18 @@ void CMainFrame::DestroyPanes()
 
 // ---- Closing -------------------------------------------------------------------------------------
 
+void CMainFrame::TearDown()
+{
+    DestroyPanes();
+    if (!IsCreated()) return;
+    // The base closing: every document, then the frame.
+    for (MDIChildWnd* c : MDIChildren()) {
+        if (Document* d = c->GetActiveDocument()) d->OnCloseDocument();
+        else c->DestroyWindow();
+    }
+    DestroyWindow();
+}
+
 bool CMainFrame::ConfirmCloseSheet(Window* owner, CQuorlenView* view)
 {
     if (!view || !view->HasUnsavedChanges()) return true;
@@ -374,13 +387,7 @@ LRESULT CMainFrame::OnClose(WPARAM w, LPARAM l)
             }
         }
     }
-    DestroyPanes();
-    // The base closing: every document, then the frame.
-    for (MDIChildWnd* c : MDIChildren()) {
-        if (Document* d = c->GetActiveDocument()) d->OnCloseDocument();
-        else c->DestroyWindow();
-    }
-    DestroyWindow();
+    TearDown();
     WinApp::Instance()->Quit(0);
     (void)w;
     (void)l;

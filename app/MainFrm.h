@@ -98,13 +98,14 @@ protected:
     void OnCoordinatePane() {}
     void OnUpdateCoordinatePane(CmdUI* ui) { ui->Enable(true); }
     // The shape pane holds nothing until drawing is built.
-    void OnUpdateShapeSettingsPane(CmdUI* ui) { ui->Enable(false); }
 
     void InitializeRibbon();
     bool CreateStatusBarPanes();
     void CreateToolbars();
     void InitDefaultTextFormat();
     void DestroyPanes();
+    // Panes, sheets and the window, in that order.
+    void TearDown();
 
 private:
     CPropertiesFontSet* textPane_ = nullptr;

@@ -201,12 +201,8 @@ void CQuorlenView::OnToolScreenshot()
 }
 
 void CQuorlenView::OnUpdateToolText(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolText ? 1 : 0); }
-// Drawing, pictures and screenshots do nothing yet: their modes cannot be chosen until they do.
-void CQuorlenView::OnUpdateToolDraw(CmdUI* ui)
-{
-    ui->SetCheck(CurrentToolMode == ToolDrawing ? 1 : 0);
-    ui->Enable(false);
-}
+void CQuorlenView::OnUpdateToolDraw(CmdUI* ui) { ui->SetCheck(CurrentToolMode == ToolDrawing ? 1 : 0); }
+// Pictures and screenshots do nothing yet: their modes cannot be chosen until they do.
 void CQuorlenView::OnUpdateToolPicture(CmdUI* ui)
 {
     ui->SetCheck(CurrentToolMode == ToolPictures ? 1 : 0);
@@ -569,7 +565,7 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
         // 8.
         switch (CurrentToolMode) {
         case ToolPictures: pictureLayer_.DrawRubberBand(this); break;
-        case ToolDrawing: PaintToolRubberBand(this); break;
+        case ToolDrawing: PaintToolRubberBand(&drawLayer_, this); break;
         case ToolText:
             if (textLayer_.State() == TextEditing) textLayer_.PaintOverlayBackground(BackBufferRect);
             textLayer_.DrawRubberBand(this);

@@ -78,6 +78,10 @@ public:
     int OnFileSaveAs();
     int WriteSheetXml(const WString& path, const WString& content, const WString& databaseName,
                       const WString& textName);
+    // The sheet file written whole to its temporary form for the caller to commit; unchanged
+    // (nothing to commit) when the file holds these bytes already. 0, or -1.
+    int PrepareSheetXml(const WString& path, const WString& content, const WString& databaseName,
+                        const WString& textName, AtomicFileWriter& file, bool& unchanged);
     int ReadSheetXml(const WString& path, WString& content, WString& databaseName, WString& textName);
     int SaveAreas();
     int LoadAreas();
@@ -151,8 +155,9 @@ protected:
     void PaintFrameToClient(DC* dc, const RECT& visible);
     // After a zoom change: the text layer follows in text mode.
     void AfterZoomChange(int result);
-    // Writes the whole file set as folder + base + ".xml" and folder + base + "/": 0, or -1.
-    int SaveSheetSet(const WString& folder, const WString& base);
+    // Writes the whole file set as folder + xmlName and folder + BASE + "/", BASE being xmlName
+    // without its extension: 0, or -1 with "保存失败！" shown.
+    int SaveSheetSet(const WString& folder, const WString& xmlName);
     // The extent's size and a scroll position that puts sheet point (0, 0) at the window's corner.
     void ShowSheetExtent();
     // Scroll helpers of the growing sheet.

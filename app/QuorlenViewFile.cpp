@@ -46,6 +46,18 @@ WString BaseOf(const WString& fileName)
     return dot == WString::npos ? fileName : fileName.substr(0, dot);
 }
 
+// The sheet XML that a save of the sheet named fileName writes: the file that was opened when it
+// is BASE.xml in any letter case, else BASE.xml.
+WString SheetXmlNameOf(const WString& fileName)
+{
+    const WString base = BaseOf(fileName);
+    const WString ext = fileName.size() > base.size() ? fileName.substr(base.size()) : WString();
+    const bool xml = ext.size() == 4 && std::equal(ext.begin(), ext.end(), u".xml", [](char16_t a, char16_t b) {
+        return (a >= u'A' && a <= u'Z' ? char16_t(a + 32) : a) == b;
+    });
+    return xml ? fileName : base + u".xml";
+}
+
 // The version: the leading digits of the attribute's first word (0 when there are none, and for
 // a number no version can have).
 int32_t ParseVersion(const std::string& value)
@@ -87,9 +99,10 @@ int CQuorlenView::SetDocumentPath(const WString& path)
 
 // ---- The sheet XML ------------------------------------------------------------------------------
 
-int CQuorlenView::WriteSheetXml(const WString& path, const WString& content, const WString& databaseName,
-                                const WString& textName)
+int CQuorlenView::PrepareSheetXml(const WString& path, const WString& content, const WString& databaseName,
+                                  const WString& textName, AtomicFileWriter& file, bool& unchanged)
 {
+    unchanged = false;
     FileVersion = kSheetVersion;
     CXmlDocument doc;
     doc.SetText(kSignatureLine);
@@ -110,10 +123,27 @@ int CQuorlenView::WriteSheetXml(const WString& path, const WString& content, con
     // The document has no byte-order mark, so the file is its UTF-8 text as it stands; it goes
     // to a temporary file renamed over the old one. A sheet file that already holds exactly
     // these bytes (a Save under the same names) is left as it is.
+    RemoveLeftoverTempFiles(path);
     const std::string& text = doc.GetText();
     std::string old;
-    if (ReadWholeFile(path, old, kMaxSheetXmlBytes) && old == text) return 0;
-    return WriteFileAtomic(path, text.data(), text.size()) ? 0 : -1;
+    if (ReadWholeFile(path, old, kMaxSheetXmlBytes) && old == text) {
+        unchanged = true;
+        return 0;
+    }
+    if (!file.Open(path) || !file.Write(text.data(), text.size()) || !file.Flush()) {
+        file.Abandon();
+        return -1;
+    }
+    return 0;
+}
+
+int CQuorlenView::WriteSheetXml(const WString& path, const WString& content, const WString& databaseName,
+                                const WString& textName)
+{
+    AtomicFileWriter file;
+    bool unchanged = false;
+    if (PrepareSheetXml(path, content, databaseName, textName, file, unchanged) != 0) return -1;
+    return unchanged || file.Commit() ? 0 : -1;
 }
 
 int CQuorlenView::ReadSheetXml(const WString& path, WString& content, WString& databaseName, WString& textName)
@@ -156,24 +186,30 @@ int CQuorlenView::LoadSheet(const WString& path)
         return -1;
     }
     // The names come from the file: each must name something inside the sheet's own folder, or
-    // that part counts as unread.
+    // that part counts as unread. Nothing is read through a link there, which could lead anywhere.
     WString contentName;
     const bool contentSound = ContentFolderName(content, contentName);
-    const bool textSound = contentSound && IsOneComponent(textName);
-    const bool databaseSound = contentSound && IsOneComponent(databaseName);
-    if (!textSound || !databaseSound) SheetLoadFailed = true;
     const WString dir = path.substr(0, path.rfind(u'/') + 1);
-    const WString folder = dir + contentName + u"/";
-
-    if (textSound) {
-        const WString base = folder + textName;
-        if (textLayer_.LoadText(base, FileVersion) == 0) TextListStale = 1;
-        else if (PathExistsOnDisk(base + u".qtxt")) SheetLoadFailed = true;   // there, but not readable
-    }
-
+    const WString folder = dir + (contentSound ? contentName : content) + u"/";
+    const bool folderSound = contentSound && !IsLinkOnDisk(folder);
+    const WString textPath = folder + textName + u".qtxt";
     const WString databaseBase = folder + databaseName;
+    const WString databasePath = databaseBase + u".db";
+    const bool textSound = folderSound && IsOneComponent(textName) && !IsLinkOnDisk(textPath);
+    const bool databaseSound = folderSound && IsOneComponent(databaseName) && !IsLinkOnDisk(databasePath);
+    // A part that is missing is simply empty; one that is there and cannot be read is told.
+    const auto there = [](const WString& p) { return PathExistsOnDisk(p) || IsLinkOnDisk(p); };
+    WString unread;
+    const auto tell = [&](const WString& text) {
+        SheetLoadFailed = true;
+        unread += (unread.empty() ? u"" : u"\n") + text;
+    };
+
+    if (textSound && textLayer_.LoadText(folder + textName, FileVersion) == 0) TextListStale = 1;
+    else if (!textSound || there(textPath)) tell(u"文本文件无法读取：" + textPath);
+
     if (!databaseSound || pictureLayer_.LoadFromDatabase(database_, databaseBase) != 0) {
-        if (databaseSound && PathExistsOnDisk(databaseBase + u".db")) SheetLoadFailed = true;
+        if (!databaseSound || there(databasePath)) tell(u"数据库无法打开：" + databasePath);
         FitContentArea();
     } else {
         PictureListStale = 1;
@@ -187,6 +223,7 @@ int CQuorlenView::LoadSheet(const WString& path)
         DrawingListStale = 1;
         LoadAreas();
     }
+    if (!unread.empty()) MessageBox(this, unread, u"", MB_OK | MB_ICONWARNING);
     ComposePending = LayerRebuildPending = 1;
     Invalidate(false);
     return 0;
@@ -235,41 +272,78 @@ int CQuorlenView::FitContentArea()
 
 int CQuorlenView::SaveAreas()
 {
-    database_.SaveArea(drawLayer_.DrawArea.left, drawLayer_.DrawArea.top, drawLayer_.DrawArea.right,
-                       drawLayer_.DrawArea.bottom, 0);
-    database_.SaveArea(pictureLayer_.PictureArea.left, pictureLayer_.PictureArea.top, pictureLayer_.PictureArea.right,
-                       pictureLayer_.PictureArea.bottom, 1);
-    const RECT& t = textLayer_.TextArea;
-    database_.SaveArea(t.left, t.top, t.right, t.bottom, 2);
-    const RECT& c = CurrentToolMode == ToolScreenshot ? screenshot_.SavedContentArea : ContentArea;
-    database_.SaveArea(c.left, c.top, c.right, c.bottom, 3);
-    return 0;
+    int result = 0;
+    const auto save = [&](const RECT& r, int32_t id) {
+        if (database_.SaveArea(r.left, r.top, r.right, r.bottom, id) != 0) result = -1;
+    };
+    save(drawLayer_.DrawArea, 0);
+    save(pictureLayer_.PictureArea, 1);
+    save(textLayer_.TextArea, 2);
+    save(CurrentToolMode == ToolScreenshot ? screenshot_.SavedContentArea : ContentArea, 3);
+    return result;
 }
 
-int CQuorlenView::SaveSheetSet(const WString& folder, const WString& base)
+// A save changes every file of the set or none: each part is first written whole to its
+// temporary form (the sheet file, the text file, the database's transaction), and only then are
+// they committed, the database first and the sheet file last, so that a sheet file never names a
+// set that is not there.
+int CQuorlenView::SaveSheetSet(const WString& folder, const WString& xmlName)
 {
+    const WString base = BaseOf(xmlName);
     const uint8_t textModified = textLayer_.Modified, picturesModified = pictureLayer_.Modified,
                   drawingModified = drawLayer_.Modified;
+    const WString oldDatabasePath = database_.Path;
     // The names go into the sheet file in the ANSI code page; one that does not come back the
     // same would name files that the sheet could never find again.
     bool lossy = false;
     WideToMultiByte(CP_ACP, base, &lossy);
-    bool ok = IsOneComponent(base) && !lossy;
-    if (ok) ok = WriteSheetXml(folder + base + u".xml", base + u"\\", base, base) == 0;
     const WString contentFolder = folder + base + u"/";
-    if (ok && !IsFolderOnDisk(contentFolder)) ok = CreateOneFolder(contentFolder) || IsFolderOnDisk(contentFolder);
     const WString basePath = contentFolder + base;
-    if (ok) ok = textLayer_.SaveText(basePath) == 0;
+    const WString databasePath = basePath + u".db";
+    // Nothing in the sheet's folder is written through a link, nor a link put in its place.
+    bool ok = IsOneComponent(base) && !lossy && !IsLinkOnDisk(contentFolder) && !IsLinkOnDisk(databasePath) &&
+              !IsLinkOnDisk(basePath + u".qtxt");
+
+    AtomicFileWriter xmlFile, textFile;
+    bool xmlUnchanged = false, createdFolder = false, createdDatabase = false;
+    if (ok) ok = PrepareSheetXml(folder + xmlName, base + u"\\", base, base, xmlFile, xmlUnchanged) == 0;
+    if (ok && !IsFolderOnDisk(contentFolder)) {
+        createdFolder = CreateOneFolder(contentFolder);
+        ok = createdFolder || IsFolderOnDisk(contentFolder);
+    }
+    if (ok) {
+        createdDatabase = !PathExistsOnDisk(databasePath) && !IsLinkOnDisk(databasePath);
+        ok = textLayer_.PrepareText(basePath, textFile) == 0;
+    }
     if (ok) {
         // Every database write of the save is one transaction: all of it is stored, or none.
         database_.BeginSave();
-        pictureLayer_.SaveToDatabase(database_, basePath);
-        drawLayer_.SaveToDatabase(database_);
-        SaveAreas();
-        ok = database_.EndSave() == 0 && database_.Path == basePath + u".db";
+        bool written = pictureLayer_.SaveToDatabase(database_, basePath) == 0;
+        written = drawLayer_.SaveToDatabase(database_) == 0 && written;
+        written = SaveAreas() == 0 && written;
+        if (written && database_.Path == databasePath) {
+            ok = database_.EndSave() == 0;
+        } else {
+            database_.CancelSave();
+            ok = false;
+        }
     }
+    if (ok) ok = textFile.Commit();
+    if (ok && !xmlUnchanged) ok = xmlFile.Commit();
     FileVersion = kSheetVersion;
-    if (ok) return 0;
+    if (ok) {
+        textLayer_.Modified = 0;
+        return 0;
+    }
+    xmlFile.Abandon();
+    textFile.Abandon();
+    // What this save made for a new set goes again.
+    if (createdDatabase) {
+        RemoveFileOnDisk(databasePath);
+        RemoveFileOnDisk(databasePath + u"-journal");
+    }
+    if (createdFolder) RemoveEmptyFolder(contentFolder);
+    database_.Path = oldDatabasePath;
     textLayer_.Modified = textModified;
     pictureLayer_.Modified = picturesModified;
     drawLayer_.Modified = drawingModified;
@@ -282,7 +356,7 @@ int CQuorlenView::OnFileSave()
     // A new sheet has no name yet, and a sheet that failed to load must not replace the files
     // it could not read.
     if (SheetFileName.empty() || SheetLoadFailed) return OnFileSaveAs();
-    return SaveSheetSet(SheetFolder, BaseOf(SheetFileName));
+    return SaveSheetSet(SheetFolder, SheetXmlNameOf(SheetFileName));
 }
 
 int CQuorlenView::OnFileSaveAs()
@@ -298,7 +372,7 @@ int CQuorlenView::OnFileSaveAs()
     const WString name = chosen.substr(cut == WString::npos ? 0 : cut + 1);
     if (name.empty()) return -1;
     const WString base = BaseOf(name);
-    if (SaveSheetSet(folder, base) != 0) return -1;
+    if (SaveSheetSet(folder, base + u".xml") != 0) return -1;
     SheetFolder = folder;
     SheetFileName = base + u".xml";
     SheetLoadFailed = false;

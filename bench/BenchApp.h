@@ -16,8 +16,11 @@
 #include "platform/Files.h"
 #include "platform/Settings.h"
 
-// prepare gets the application and the temporary folder; false ends the program with 1.
-inline int RunBenchmarksInApp(int argc, char** argv, const std::function<bool(CQuorlenApp&, const std::string&)>& prepare)
+// prepare gets the application and the temporary folder; false ends the program with 1. finish
+// runs after the benchmarks, while the application and the toolkit still exist: what the
+// preparation made with them goes there.
+inline int RunBenchmarksInApp(int argc, char** argv, const std::function<bool(CQuorlenApp&, const std::string&)>& prepare,
+                              const std::function<void()>& finish = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
@@ -31,5 +34,6 @@ inline int RunBenchmarksInApp(int argc, char** argv, const std::function<bool(CQ
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (finish) finish();
     return 0;
 }

@@ -323,5 +323,9 @@ int main(int argc, char** argv)
         floor->show();
         for (int i = 0; i < 50 && !(floor->windowHandle() && floor->windowHandle()->isExposed()); ++i) Process();
         return true;
+    }, [] {
+        // A widget goes before the toolkit's application does.
+        g_floor = nullptr;
+        floor.reset();
     });
 }

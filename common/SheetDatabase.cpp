@@ -21,9 +21,10 @@ const char* const kCreateStatements[] = {
     "create table QuorlenSet(SetItemPriId integer primary key,\t\t\t\t   SetItemName char(32), SetItemId  int,\t\t\t\t   SetItemExtend int, SetItemExtend1 int, SetItemData blob);",
 };
 
+// A sheet's database lies in the sheet's own folder: a link there is never followed.
 void OpenExisting(SqlDatabase& db, const WString& path)
 {
-    db.Open(path, false);
+    db.Open(path, false, false);
     db.SetBusyTimeout(DatabaseBusyTimeout());
 }
 
@@ -93,6 +94,8 @@ int CSheetDatabase::Write(Body&& body)
 
 void CSheetDatabase::BeginSave() { save_ = std::make_unique<SaveSession>(); }
 
+void CSheetDatabase::CancelSave() { save_.reset(); }
+
 int CSheetDatabase::EndSave()
 {
     if (!save_) return -1;
@@ -112,8 +115,9 @@ int CSheetDatabase::EnsureFile(const WString& path)
 {
     Path = path;
     try {
+        if (IsLinkOnDisk(Path)) return -1;
         if (PathExists(Path) == 0) return 0;
-        return CreateDatabaseFile(Path, kCreateStatements, std::size(kCreateStatements)) ? 0 : -1;
+        return CreateDatabaseFile(Path, kCreateStatements, std::size(kCreateStatements), false) ? 0 : -1;
     } catch (...) {
         return -1;
     }
@@ -178,7 +182,7 @@ int CSheetDatabase::SavePicture(int32_t pictureId, int32_t imageLength, const Pi
 
 int CSheetDatabase::InsertDrawObject(int32_t shapeKind, const uint8_t* record, size_t length)
 {
-    if (!record || length < size_t(DrawRecordSize)) return -1;
+    if (!record && length > 0) return -1;
     return Write([&](SqlDatabase& db) {
         const std::string text = EncodeBlobText(record, length);
         db.ExecDML(SqlFormat("insert into DrawObjTable (DrawObjShape, DrawObjData) values (%d, %Q);",
@@ -249,7 +253,6 @@ int CSheetDatabase::LoadDrawObjects(const DrawObjectSink& sink)
                     DrawObjectRow row;
                     row.kind = q.GetIntField(kindField);
                     if (!DecodeBlobText(q.GetTextField("DrawObjData"), row.record)) continue;
-                    if (row.record.size() < size_t(DrawRecordSize)) continue;
                     rows.push_back(std::move(row));
                 }
             }

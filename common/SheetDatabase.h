@@ -45,8 +45,8 @@ public:
     // The record's image length must equal imageLength. The caller's record is not changed.
     int SavePicture(int32_t pictureId, int32_t imageLength, const PictureRecord& record,
                     const uint8_t* image);
-    // Adds a drawing row: the kind and the record as the object wrote and masked it (at least
-    // 44 bytes).
+    // Adds a drawing row: the kind and the record as the object wrote and masked it, or a row
+    // the drawing layer read and could not use, as it was.
     int InsertDrawObject(int32_t shapeKind, const uint8_t* record, size_t length);
     int DeletePictures();
     int DeleteDrawObjects();
@@ -61,8 +61,8 @@ public:
     // so a failing file hands over nothing.
     int LoadPictures(const WString& path, const PictureSink& sink);
     // Each stored drawing object in the table's order: its kind and its record, still masked,
-    // which the receiver may unmask in place; freed after the call. Records shorter than 44
-    // bytes are left out.
+    // which the receiver may unmask in place; freed after the call. Every row whose blob text
+    // decodes is handed over, also one too short for any shape: the layer decides what it can use.
     using DrawObjectSink = std::function<void(int32_t shapeKind, uint8_t* record, size_t length)>;
     int LoadDrawObjects(const DrawObjectSink& sink);
 
@@ -73,6 +73,8 @@ public:
     void BeginSave();
     // Commits; 0 when every write succeeded and the commit did, else -1.
     int EndSave();
+    // Rolls the save back: the file keeps what it held before BeginSave.
+    void CancelSave();
     bool SaveInProgress() const { return save_ != nullptr; }
 
 private:

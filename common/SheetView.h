@@ -88,3 +88,7 @@ public:
     virtual int ExtendContentAreaInDirection(int grip, POINT p) = 0;
     virtual int ExtendSheetToRect(const RECT& r) = 0;
 };
+
+// The sheet view the panes talk to: the main window's active child window's active view, when
+// it is a sheet view with a window; null otherwise (no sheet open), and then they post nothing.
+CSheetView* ActiveSheetView();

@@ -15,6 +15,7 @@ inline void StartGui()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance()) return;   // a test program that replays inputs has its own
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;

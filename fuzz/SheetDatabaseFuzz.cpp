@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < length; i += 512) (void)*(volatile const uint8_t*)(image + i);
     });
     sheet.LoadDrawObjects([&](int32_t, uint8_t* record, size_t length) {
-        Check(length >= 44, "a drawing record is at least 44 bytes");
+        if (length == 0) return;
+        Check(record != nullptr, "a drawing record's bytes handed over");
         record[0] ^= 0x5A;   // the receiver may unmask in place
         record[length - 1] ^= 0x5A;
     });

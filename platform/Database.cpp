@@ -151,10 +151,10 @@ std::string SqlQuery::GetTextField(int field) const
 
 SqlDatabase::~SqlDatabase() { Close(); }
 
-void SqlDatabase::Open(const std::string& utf8Path, bool create)
+void SqlDatabase::Open(const std::string& utf8Path, bool create, bool followLinks)
 {
     Close();
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | (followLinks ? 0 : SQLITE_OPEN_NOFOLLOW);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(utf8Path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -165,7 +165,7 @@ void SqlDatabase::Open(const std::string& utf8Path, bool create)
     db_ = db;
 }
 
-void SqlDatabase::Open(WStringView path, bool create) { Open(NativePath(path), create); }
+void SqlDatabase::Open(WStringView path, bool create, bool followLinks) { Open(NativePath(path), create, followLinks); }
 
 void SqlDatabase::Close()
 {
@@ -249,11 +249,12 @@ void SqlTransaction::Commit()
     open_ = false;
 }
 
-bool CreateDatabaseFile(WStringView path, const char* const* statements, size_t count)
+bool CreateDatabaseFile(WStringView path, const char* const* statements, size_t count, bool followLinks)
 {
+    if (!followLinks && IsLinkOnDisk(path)) return false;
     try {
         SqlDatabase db;
-        db.Open(path, true);
+        db.Open(path, true, followLinks);
         db.SetBusyTimeout(DatabaseBusyTimeout());
         SqlTransaction tx(db, SqlTransaction::Immediate);
         for (size_t i = 0; i < count; ++i) db.ExecDML(statements[i]);

@@ -82,9 +82,9 @@ public:
     SqlDatabase& operator=(const SqlDatabase&) = delete;
 
     // Opens the file (UTF-8 name); with create, a missing file is made. The name is never read
-    // as a URI.
-    void Open(const std::string& utf8Path, bool create);
-    void Open(WStringView path, bool create);
+    // as a URI. Without followLinks, a file name that is a symbolic link is refused.
+    void Open(const std::string& utf8Path, bool create, bool followLinks = true);
+    void Open(WStringView path, bool create, bool followLinks = true);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     void SetBusyTimeout(int milliseconds);
@@ -104,7 +104,7 @@ private:
 // Makes a new database file and runs its create statements in one transaction. On any failure
 // the file is removed again (a file without its tables would pass for a made database later)
 // and false is returned. Never throws.
-bool CreateDatabaseFile(WStringView path, const char* const* statements, size_t count);
+bool CreateDatabaseFile(WStringView path, const char* const* statements, size_t count, bool followLinks = true);
 
 // BEGIN on construction, ROLLBACK on destruction unless Commit succeeded. Immediate takes the
 // write lock at once, so writers never deadlock on upgrading a read lock.

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +98,15 @@ bool PathExistsOnDisk(WStringView path)
     return ::stat(NativePath(path).c_str(), &st) == 0;
 }
 
+bool IsLinkOnDisk(WStringView path)
+{
+    if (path.empty()) return false;
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    struct stat st;
+    return ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool GetFileStatus(WStringView path, FileStatus& out)
 {
     if (path.empty()) return false;
@@ -120,6 +131,10 @@ bool CreateOneFolder(WStringView path)
     if (path.empty()) return false;
     return ::mkdir(NativePath(path).c_str(), 0777) == 0;
 }
+
+bool RemoveFileOnDisk(WStringView path) { return !path.empty() && ::unlink(NativePath(path).c_str()) == 0; }
+
+bool RemoveEmptyFolder(WStringView path) { return !path.empty() && ::rmdir(NativePath(path).c_str()) == 0; }
 
 bool GetDocumentsFolder(WString& out)
 {
@@ -148,7 +163,7 @@ void SetUserFoldersForTest(const WString& documents, const WString& desktop)
     g_desktopOverride = desktop;
 }
 
-bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileReadFailure* why)
+bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileReadFailure* why, bool followLinks)
 {
     FileReadFailure failure;
     auto fail = [&](FileReadFailure::Kind kind, int error) {
@@ -159,7 +174,7 @@ bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileRead
     };
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever. It
     // changes nothing for a regular file.
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) return fail(FileReadFailure::Open, errno);
     struct FdCloser {
         int fd;
@@ -190,32 +205,52 @@ bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileRead
 
 AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
 
+namespace {
+
+constexpr char kTempMarker[] = ".tmp";
+constexpr size_t kTempTailLength = 6;
+
+// The folder part of a native path ("." for a bare name).
+std::string FolderOf(const std::string& native)
+{
+    const size_t cut = native.rfind('/');
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? "/" : native.substr(0, cut);
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}   // namespace
+
 bool AtomicFileWriter::Open(WStringView path)
 {
     Abandon();
     target_ = NativePath(path);
     if (target_.empty()) return false;
-    temp_ = target_ + ".tmpXXXXXX";
-    std::vector<char> tmpl(temp_.begin(), temp_.end());
-    tmpl.push_back('\0');
-    fd_ = ::mkstemp(tmpl.data());
-    if (fd_ < 0) {
-        temp_.clear();
-        return false;
+    // A new name beside the target, made with the usual permissions less the process's umask
+    // (the system applies it to the mode asked for here).
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        std::string name = target_ + kTempMarker;
+        for (size_t i = 0; i < kTempTailLength; ++i) name += letters[random() % (sizeof letters - 1)];
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ >= 0) temp_ = name;
+        else if (errno != EEXIST) break;
     }
-    temp_ = tmpl.data();
-    // Keep the old file's permissions when there is one, the usual ones otherwise.
+    if (fd_ < 0) return false;
+    // Keep the old file's permissions when there is one.
     struct stat st;
-    mode_t mode = 0666;
-    if (::stat(target_.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd_, mode);
+    if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
     failed_ = false;
+    flushed_ = false;
     return true;
 }
 
@@ -244,18 +279,34 @@ bool AtomicFileWriter::Write(const void* data, size_t size)
     return !failed_;
 }
 
-bool AtomicFileWriter::Commit()
+bool AtomicFileWriter::Flush()
 {
+    if (flushed_) return !failed_;
     if (fd_ < 0) return false;
     FileWriteStep();
     bool ok = !failed_ && ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
+    flushed_ = true;
+    failed_ = !ok;
     FileWriteStep();
-    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    FileWriteStep();
+    return ok;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (temp_.empty() || !Flush()) {
+        Abandon();
+        return false;
+    }
+    const bool ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) ::unlink(temp_.c_str());
     temp_.clear();
+    flushed_ = false;
+    FileWriteStep();
+    // The rename itself is on the disk once the folder is.
+    if (ok) SyncFolder(FolderOf(target_));
+    FileWriteStep();
     return ok;
 }
 
@@ -269,6 +320,27 @@ void AtomicFileWriter::Abandon()
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    flushed_ = false;
+}
+
+void RemoveLeftoverTempFiles(WStringView path)
+{
+    const std::string target = NativePath(path);
+    const std::string folder = FolderOf(target);
+    const size_t cut = target.rfind('/');
+    const std::string prefix = (cut == std::string::npos ? target : target.substr(cut + 1)) + kTempMarker;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    bool removed = false;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + kTempTailLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string full = folder + "/" + name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0) removed = true;
+    }
+    ::closedir(d);
+    if (removed) SyncFolder(folder);
 }
 
 bool WriteFileAtomic(WStringView path, const void* data, size_t size)

@@ -32,9 +32,14 @@ struct FileStatus {
     uint64_t inode = 0;
 };
 bool GetFileStatus(WStringView path, FileStatus& out);
+// True when the path itself (a trailing separator aside) is a symbolic link, wherever it leads.
+bool IsLinkOnDisk(WStringView path);
 bool IsFolderOnDisk(WStringView path);
 // Creates one folder; false when it exists already or its parent is missing.
 bool CreateOneFolder(WStringView path);
+// Removes a file (a link itself, never what it leads to), or a folder only when it is empty.
+bool RemoveFileOnDisk(WStringView path);
+bool RemoveEmptyFolder(WStringView path);
 
 // The user's documents and desktop folders (never created). False or empty when unknown.
 bool GetDocumentsFolder(WString& out);
@@ -50,16 +55,21 @@ struct FileReadFailure {
 };
 // Reads a whole named file, refusing more than maxBytes. The file is opened without blocking and
 // only a regular file is read, so a FIFO, a device or a socket that a user or another program
-// put under a file's name is refused at once instead of hanging the program. False (out
-// untouched, `why` told) on any failure.
-bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileReadFailure* why = nullptr);
+// put under a file's name is refused at once instead of hanging the program. Without
+// followLinks, a file name that is a symbolic link is refused too. False (out untouched, `why`
+// told) on any failure.
+bool ReadWholeFile(WStringView path, std::string& out, size_t maxBytes, FileReadFailure* why = nullptr,
+                   bool followLinks = true);
 
 // Writes a file so that it is either wholly replaced or left as it was: the bytes go to a
 // temporary file in the same folder, which is renamed over the target after a complete write.
 bool WriteFileAtomic(WStringView path, const void* data, size_t size);
 
-// The same, in pieces: Write as often as needed, then Commit. Destroying an uncommitted
-// writer removes the temporary file and leaves the target untouched.
+// The same, in pieces: Write as often as needed, then Commit. Flush first puts the whole
+// temporary file on the disk, so that a set of files can all be written before any replaces its
+// target; Commit then renames it over the target and syncs the folder. Destroying an uncommitted
+// writer removes the temporary file and leaves the target untouched. The temporary file is the
+// target's name + ".tmp" + six letters, made with the process's umask.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -69,6 +79,7 @@ public:
 
     bool Open(WStringView path);
     bool Write(const void* data, size_t size);
+    bool Flush();
     bool Commit();
     void Abandon();
     bool IsOpen() const { return fd_ >= 0; }
@@ -76,9 +87,14 @@ public:
 private:
     int fd_ = -1;
     bool failed_ = false;
+    bool flushed_ = false;
     std::string target_;
     std::string temp_;
 };
+
+// Removes the temporary files that writers of this target left behind (a program that ended
+// while it wrote).
+void RemoveLeftoverTempFiles(WStringView path);
 
 // Test seam for crash safety: every step of writing a file (each write, the flush, each rename;
 // the sheet database marks its commit too) is counted, and with a step number set the process

@@ -780,6 +780,22 @@ bool ChildToolBar::Click(UINT id)
     return true;
 }
 
+void ChildToolBar::SetChecked(UINT id, bool checked)
+{
+    if (!impl) return;
+    auto it = impl->actions.find(id);
+    if (it == impl->actions.end()) return;
+    it->second->setCheckable(true);
+    it->second->setChecked(checked);
+}
+
+bool ChildToolBar::IsChecked(UINT id) const
+{
+    if (!impl) return false;
+    auto it = impl->actions.find(id);
+    return it != impl->actions.end() && it->second->isChecked();
+}
+
 namespace {
 // The ribbon-like bar: the application button, quick-access buttons and category tabs on the
 // top row, menus at its right end, and the panels of the current category below.
@@ -1073,6 +1089,8 @@ MDIFrameWnd::MDIFrameWnd() : impl_(std::make_unique<Impl>()) {}
 
 MDIFrameWnd::~MDIFrameWnd()
 {
+    // Its children still reach the frame while they go: they go while it is whole.
+    if (IsCreated()) DestroyWindow();
     if (WinApp::Instance() && WinApp::Instance()->GetMainWnd() == this) WinApp::Instance()->SetMainWnd(nullptr);
 }
 

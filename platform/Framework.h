@@ -285,6 +285,9 @@ public:
     void MoveTo(const RECT& rect);
     // Clicks a button as the user does; false when the bar has no button with that id.
     bool Click(UINT id);
+    // Shows a button pressed in (a page or mode it stands for is the current one) or not.
+    void SetChecked(UINT id, bool checked);
+    bool IsChecked(UINT id) const;
     struct Impl;
     Impl* impl = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Text.h"
+#include "res/DrawingSkins.h"
 
 using namespace gdip;
 
@@ -407,5 +408,6 @@ int main(int argc, char** argv)
         ok &= Save(thumb, out, "BitFontSlideThumb.bmp", u"image/bmp");
     }
     ok &= DrawFormatDialogSkins(out);
+    ok &= DrawDrawingSkins(out, SkinKit{Save, Gradient, Label, Button});
     return ok ? 0 : 1;
 }

@@ -43,6 +43,15 @@ public:
         (void)height;
     }
 
+    // True when a bitmap of that many bytes for the box fits beside the bitmaps of the other
+    // boxes (the box's own present bitmap is not counted: the new one takes its place).
+    virtual bool BitmapFits(const CWordsBase* box, int64_t bytes) const
+    {
+        (void)box;
+        (void)bytes;
+        return true;
+    }
+
     // ---- the sheet view ----
     // Keeps the caret (x, y in box coordinates, the caret's line height) of the box with that
     // rectangle (sheet coordinates) visible.

@@ -3,30 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/MaskedRecordText.h"
 #include "common/Utilities.h"
+#include "platform/Files.h"
 #include "xml/XmlDocument.h"
+#include "xml/XmlFile.h"
 
 namespace {
 
 constexpr size_t kFormatBytes = sizeof(WordsFormat);
 constexpr int32_t kMaxStoredHeight = 1000;
 constexpr int32_t kMaxStoredWord = 2000;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool IsHexForm(std::string_view value)
-{
-    if (value.size() != 2 * kFormatBytes) return false;
-    for (char c : value)
-        if (HexValue(c) < 0) return false;
-    return true;
-}
 
 // A decimal number as the file writes it: optional blanks and sign, then digits as far as they
 // go, read in 64 bits and saturated; text that is no number reads as 0.
@@ -45,33 +32,12 @@ int64_t ParseDecimal(std::string_view text)
 
 }   // namespace
 
-std::string EncodeFontSet(const WordsFormat& format)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    uint8_t bytes[kFormatBytes];
-    std::memcpy(bytes, &format, kFormatBytes);
-    std::string out;
-    out.reserve(2 * kFormatBytes);
-    for (uint8_t b : bytes) {
-        uint8_t m = uint8_t(b ^ kFontSetMask);
-        out.push_back(kDigits[m >> 4]);
-        out.push_back(kDigits[m & 15]);
-    }
-    return out;
-}
+std::string EncodeFontSet(const WordsFormat& format) { return EncodeMaskedRecord(&format, kFormatBytes, kFontSetMask); }
 
 WordsFormat DecodeFontSet(std::string_view value)
 {
-    uint8_t bytes[kFormatBytes] = {};
-    if (IsHexForm(value)) {
-        for (size_t i = 0; i < kFormatBytes; ++i)
-            bytes[i] = uint8_t(HexValue(value[2 * i]) << 4 | HexValue(value[2 * i + 1]));
-    } else {
-        std::memcpy(bytes, value.data(), std::min(value.size(), kFormatBytes));
-    }
-    for (uint8_t& b : bytes) b ^= kFontSetMask;
     WordsFormat format;
-    std::memcpy(&format, bytes, kFormatBytes);
+    DecodeMaskedRecord(value, &format, kFormatBytes, kFontSetMask);
     return format;
 }
 
@@ -132,10 +98,15 @@ bool BuildFontPresetDocument(const std::vector<StoredFontPreset>& presets, CXmlD
 
 std::vector<StoredFontPreset> LoadFontXml(const WString& path)
 {
-    // The document reader takes regular files only, opened without blocking, so a pipe or a
-    // device put under that name is refused at once.
+    // The path stays wide all the way to the file system, so a folder of any name serves. Only a
+    // regular file is read, opened without blocking, so a pipe or a device put under that name is
+    // refused at once, and so is a file far larger than any list of presets.
+    std::string raw, records, text;
+    uint32_t flags = 0;
+    if (!ReadWholeFile(path, raw, kMaxFontXmlBytes)) return {};
+    if (!DecodeDocumentBytes(flags, std::move(raw), records, text)) return {};
     CXmlDocument doc;
-    if (!doc.ReadDocumentFile(WideToAnsi(path))) return {};
+    doc.SetText(text);
     doc.Parse();
     return ReadFontPresets(doc);
 }
@@ -144,7 +115,9 @@ int SaveFontXml(const WString& path, const std::vector<StoredFontPreset>& preset
 {
     CXmlDocument doc;
     if (!BuildFontPresetDocument(presets, doc)) return -1;
-    return doc.WriteDocumentFile(WideToAnsi(path)) ? 0 : -1;
+    // A new document has no byte-order mark: the file is its UTF-8 text as it stands.
+    const std::string& text = doc.GetText();
+    return WriteFileAtomic(path, text.data(), text.size()) ? 0 : -1;
 }
 
 WString FontXmlPath() { return GetExeFolder() + u"/Font.xml"; }

@@ -56,7 +56,11 @@ std::vector<StoredFontPreset> ReadFontPresets(CXmlDocument& doc);
 // an insert or an attribute could not be made.
 bool BuildFontPresetDocument(const std::vector<StoredFontPreset>& presets, CXmlDocument& doc);
 
-// Reads the file; a missing file, a folder or anything but a regular file gives no presets.
+// A list of 254 presets takes some 70 KB; a file beyond this is no list of presets.
+constexpr size_t kMaxFontXmlBytes = size_t(1) << 20;
+
+// Reads the file; a missing file, a folder, anything but a regular file and a file over
+// kMaxFontXmlBytes give no presets.
 std::vector<StoredFontPreset> LoadFontXml(const WString& path);
 // Writes the file whole or not at all (the old file stays when the write fails). 0 or -1.
 int SaveFontXml(const WString& path, const std::vector<StoredFontPreset>& presets);

@@ -1,6 +1,8 @@
 #include "text/TextFile.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Files.h"
@@ -15,7 +17,6 @@ namespace {
 
 // Limits of what a box or a cell can hold; anything beyond them was never written by a box.
 constexpr int32_t kMaxCoordinate = 1 << 28;
-constexpr int32_t kMaxBitmapSide = 32767;
 constexpr int32_t kMaxFontHeight = 1000;
 constexpr int32_t kMaxFormatWord = 10000;
 constexpr int32_t kMaxCellPosition = 1 << 24;
@@ -81,9 +82,33 @@ bool SoundDescriptor(const BoxDescriptor& d)
     for (int32_t v : {r.left, r.top, r.right, r.bottom})
         if (!InRange(v, -kMaxCoordinate, kMaxCoordinate)) return false;
     if (r.right < r.left || r.bottom < r.top) return false;
-    if (!InRange(d.bitmapWidth, 1, kMaxBitmapSide) || !InRange(d.bitmapHeight, 1, kMaxBitmapSide)) return false;
+    if (!CWordsBase::BitmapSizeAllowed(d.bitmapWidth, d.bitmapHeight)) return false;
     // A box shows the top-left part of its bitmap, so the bitmap is never smaller than the box.
     return d.bitmapWidth >= r.right - r.left && d.bitmapHeight >= r.bottom - r.top;
+}
+
+// The bitmap a box needs is as large as its rectangle, its cells and the line or column after
+// them, or a new box's bitmap when that is larger; it grows in steps. A stored bitmap larger
+// than that (with a step to spare) asks for pixels that its text never used.
+bool BitmapFitsContent(const BoxDescriptor& d, const std::vector<WordsRun*>& runs)
+{
+    const bool horizontal = (d.flags & kBoxHorizontal) != 0;
+    constexpr int64_t kStep = 400, kMargin = 16;
+    int64_t right = horizontal ? CWords::kNewBitmapWidth : CWordsToR::kWidthStep;
+    int64_t bottom = horizontal ? CWords::kHeightStep : CWordsToR::kNewBitmapHeight;
+    right = std::max<int64_t>(right, d.box.right - d.box.left);
+    bottom = std::max<int64_t>(bottom, d.box.bottom - d.box.top);
+    int64_t next = 0;   // the line or column after the last cell
+    for (const WordsRun* run : runs) {
+        next = std::max<int64_t>({next, std::abs(run->rec.format.lineWord), std::abs(run->rec.format.spacing)});
+        for (const WordCell* c : run->cells) {
+            const int64_t reach = std::max<int64_t>({c->width, c->height, c->lineHeight});
+            right = std::max<int64_t>(right, int64_t(c->x) + reach);
+            bottom = std::max<int64_t>(bottom, int64_t(c->y) + reach);
+        }
+    }
+    const auto allowed = [&](int64_t extent) { return (extent + next + kMargin + kStep - 1) / kStep * kStep + kStep; };
+    return d.bitmapWidth <= allowed(right) && d.bitmapHeight <= allowed(bottom);
 }
 
 // Reads count runs, each record with its cells, into out. Empty runs are dropped unless the
@@ -164,8 +189,19 @@ std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes)
 
 int WriteTextFile(const WString& path, const std::vector<CWordsBase*>& boxes)
 {
+    AtomicFileWriter file;
+    return PrepareTextFile(path, boxes, file) == 0 && file.Commit() ? 0 : -1;
+}
+
+int PrepareTextFile(const WString& path, const std::vector<CWordsBase*>& boxes, AtomicFileWriter& file)
+{
+    RemoveLeftoverTempFiles(path);
     const std::string bytes = EncodeTextFile(boxes);
-    return WriteFileAtomic(path, bytes.data(), bytes.size()) ? 0 : -1;
+    if (!file.Open(path) || !file.Write(bytes.data(), bytes.size()) || !file.Flush()) {
+        file.Abandon();
+        return -1;
+    }
+    return 0;
 }
 
 int ParseTextFile(const uint8_t* data, size_t size, std::vector<LoadedBox>& out)
@@ -177,11 +213,16 @@ int ParseTextFile(const uint8_t* data, size_t size, std::vector<LoadedBox>& out)
     if (!in.CanHold(header.boxCount, kBoxRecordSize)) return -1;
     std::vector<LoadedBox> boxes;
     boxes.reserve(size_t(header.boxCount));
+    // All bitmaps of the sheet together stay within what the boxes of one sheet may hold.
+    int64_t bitmapBytes = 0;
     for (int32_t i = 0; i < header.boxCount; ++i) {
         LoadedBox box;
         if (!in.Take(&box.descriptor, kBoxRecordSize, kBoxDescriptorMask)) return -1;
         if (!SoundDescriptor(box.descriptor)) return -1;
+        bitmapBytes += int64_t(box.descriptor.bitmapWidth) * box.descriptor.bitmapHeight * 4;
+        if (bitmapBytes > CWordsBase::SheetBitmapLimit()) return -1;
         if (!ReadRuns(in, box.descriptor.runCount, box.runs, true)) return -1;
+        if (!BitmapFitsContent(box.descriptor, box.runs.runs)) return -1;
         box.descriptor.runCount = int32_t(box.runs.runs.size());
         boxes.push_back(std::move(box));
     }
@@ -214,7 +255,8 @@ int ReadTextFile(const WString& path, BoxHost* host, std::vector<std::unique_ptr
 {
     out.clear();
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, kMaxTextFileBytes)) return -1;
+    // The text file lies in the sheet's own folder: a link there is never followed.
+    if (!ReadWholeFile(path, bytes, kMaxTextFileBytes, nullptr, false)) return -1;
     std::vector<LoadedBox> parsed;
     if (ParseTextFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed) != 0) return -1;
     std::vector<std::unique_ptr<CWordsBase>> boxes;

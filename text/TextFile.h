@@ -23,6 +23,7 @@
 #include "platform/Text.h"
 #include "text/BoxDescriptor.h"
 
+class AtomicFileWriter;
 class BoxHost;
 class CWordsBase;
 
@@ -80,6 +81,10 @@ std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes);
 // Writes the text file at path (a temporary file renamed over the old one): 0, or -1 with the
 // old file untouched.
 int WriteTextFile(const WString& path, const std::vector<CWordsBase*>& boxes);
+// The first half of that: the whole file written to its temporary form and on the disk, left
+// for the caller to commit (or to abandon by destroying the writer). Temporary files of the
+// target left by a save that never ended are removed first. 0, or -1 with nothing written.
+int PrepareTextFile(const WString& path, const std::vector<CWordsBase*>& boxes, AtomicFileWriter& file);
 
 // ---- Reading
 // Parses a whole text file: 0 with every box, or -1 (out empty) for bytes that are not a sound

@@ -387,7 +387,8 @@ std::unique_ptr<gdip::Bitmap> CWords::TakeSpareBitmap(int32_t width, int32_t row
 
 std::unique_ptr<gdip::Bitmap> CWords::MakeRoomyBitmap(int32_t width, int32_t rows, int32_t allocatedRows)
 {
-    if (std::unique_ptr<gdip::Bitmap> spare = TakeSpareBitmap(width, rows)) return spare;
+    if (std::unique_ptr<gdip::Bitmap> spare = TakeSpareBitmap(width, rows))
+        if (!host_ || host_->BitmapFits(this, int64_t(spare->GetWidth()) * spare->GetHeight() * 4)) return spare;
     // Twice as large as before, so that a box growing line by line copies its bitmap a
     // logarithmic number of times; only the allocation runs ahead of the bitmap rectangle.
     if (allocatedRows > 0) {

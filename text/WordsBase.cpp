@@ -312,13 +312,27 @@ void CWordsBase::EditTxn::Rollback()
 
 namespace {
 int64_t g_bitmapLimit = CWordsBase::kMaxBitmapBytes;
+int64_t g_sheetBitmapLimit = CWordsBase::kMaxSheetBitmapBytes;
 }
 
 void CWordsBase::SetBitmapLimitForTest(int64_t bytes) { g_bitmapLimit = bytes > 0 ? bytes : kMaxBitmapBytes; }
-
-std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t height)
+void CWordsBase::SetSheetBitmapLimitForTest(int64_t bytes)
 {
-    if (width <= 0 || height <= 0 || int64_t(width) * int64_t(height) * 4 > g_bitmapLimit) return nullptr;
+    g_sheetBitmapLimit = bytes > 0 ? bytes : kMaxSheetBitmapBytes;
+}
+int64_t CWordsBase::SheetBitmapLimit() { return g_sheetBitmapLimit; }
+
+int64_t CWordsBase::BitmapBytesHeld() const
+{
+    const int64_t rect = int64_t(std::max(bitmapRect_.Width(), 0)) * std::max(bitmapRect_.Height(), 0) * 4;
+    const int64_t allocated = bitmap_ ? int64_t(bitmap_->GetWidth()) * bitmap_->GetHeight() * 4 : 0;
+    return std::max(rect, allocated);
+}
+
+std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t height) const
+{
+    if (!BitmapSizeAllowed(width, height)) return nullptr;
+    if (host_ && !host_->BitmapFits(this, int64_t(width) * height * 4)) return nullptr;
     std::unique_ptr<gdip::Bitmap> bitmap;
     try {
         bitmap = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);
@@ -539,7 +553,8 @@ void CWordsBase::RenderIfPending() const
 
 bool CWordsBase::BitmapSizeAllowed(int32_t width, int32_t height)
 {
-    return width > 0 && height > 0 && int64_t(width) * int64_t(height) * 4 <= g_bitmapLimit;
+    return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
+           int64_t(width) * int64_t(height) * 4 <= std::min(g_bitmapLimit, g_sheetBitmapLimit);
 }
 
 // ---- Caret moves by keys and the selection ------------------------------------------------------------

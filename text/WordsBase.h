@@ -183,13 +183,24 @@ public:
     bool HasSelection() const { return selRunIndex_ >= 0 && selCellIndex_ >= 0; }
     BoxHost* Host() const { return host_; }
 
-    // The largest box bitmap a box makes; a bigger one counts as an allocation that failed
-    // (on a system that overcommits memory, a huge allocation rarely fails; touching it would).
+    // The limits of box bitmaps, the same for a box that grows and for a box read from the text
+    // file, so that whatever a box reached is read back. A bigger bitmap counts as an allocation
+    // that failed (on a system that overcommits memory, a huge allocation rarely fails; touching
+    // it would): the edit that needed it is refused. One bitmap holds at most kMaxBitmapSide
+    // pixels a side and kMaxBitmapBytes in all, and the bitmaps of all boxes of a sheet hold at
+    // most kMaxSheetBitmapBytes together.
+    static constexpr int32_t kMaxBitmapSide = 1 << 20;
     static constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
-    // Lets a test use a smaller limit; 0 restores the normal one.
+    static constexpr int64_t kMaxSheetBitmapBytes = int64_t(256) << 20;
+    // Lets a test use smaller limits for one bitmap and for a sheet; 0 restores the normal ones.
     static void SetBitmapLimitForTest(int64_t bytes);
-    // True when a bitmap of that size is within the limit.
+    static void SetSheetBitmapLimitForTest(int64_t bytes);
+    static int64_t SheetBitmapLimit();
+    // True when a bitmap of that size is within the limits of one bitmap.
     static bool BitmapSizeAllowed(int32_t width, int32_t height);
+    // The bytes the box's bitmap takes or will take when made: its bitmap rectangle's, or its
+    // allocation's when that is larger.
+    int64_t BitmapBytesHeld() const;
 
 protected:
     CWordsBase(int32_t kind, BoxHost* host);
@@ -350,9 +361,9 @@ protected:
     int32_t ReplaceWithReformattedRun(EditTxn& txn, const WordsFormat& format, int32_t r1, int32_t c1, int32_t r2,
                                       int32_t c2, bool caretFirst);
 
-    // A new blank (fully transparent, premultiplied) bitmap, or null when it cannot be had or
-    // would be too large.
-    static std::unique_ptr<gdip::Bitmap> MakeBlankBitmap(int32_t width, int32_t height);
+    // A new blank (fully transparent, premultiplied) bitmap for this box, or null when it cannot
+    // be had or would be too large, alone or with the other boxes' bitmaps (the host tells).
+    std::unique_ptr<gdip::Bitmap> MakeBlankBitmap(int32_t width, int32_t height) const;
     // Fills a rectangle of the bitmap (bitmap coordinates, clipped) with a stored pixel word
     // (premultiplied, as the bitmap keeps them), as copying.
     void FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour);

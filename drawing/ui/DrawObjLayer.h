@@ -1,13 +1,33 @@
-// The drawing layer of a sheet view: shapes made with the drawing tools.
+// The drawing layer of a sheet view: owns the sheet's shapes, keeps their selection and the
+// mouse mode that the drawing tools drive, paints the shapes into the view's layer buffer,
+// deletes and nudges the selection, keeps its own area on the sheet (saved as DrawArea) and
+// stores the shapes in the sheet database.
+//
+// Paint order is the order of the list of all shapes (later ones over earlier ones), which is
+// also the order they are saved and loaded in. A stored row the layer cannot use (an unknown
+// kind, a record that fails its checks) is kept as it was and written back at the next save.
+// User-interface thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/SheetDatabase.h"
 #include "common/SheetView.h"
+#include "drawing/DrawObj.h"
+#include "drawing/ui/DrawTools.h"
 #include "platform/Gdi.h"
+#include "platform/Graphics.h"
 
-class CDrawObj;
+// SelectMode: what the last press took hold of.
+enum SelectModeKind : int32_t {
+    kSelectNone = 0,
+    kSelectBand = 1,     // a rubber band
+    kSelectMove = 2,     // moving the selection
+    kSelectHandle = 3,   // dragging a handle of the one selected shape
+    kSelectSizing = 4,   // sizing a shape being made
+};
 
 class CDrawObjLayer {
 public:
@@ -16,35 +36,103 @@ public:
     CDrawObjLayer(const CDrawObjLayer&) = delete;
     CDrawObjLayer& operator=(const CDrawObjLayer&) = delete;
 
-    int DeleteSelection(CSheetView* view);
-    int NudgeLeft(CSheetView* view);
-    int NudgeRight(CSheetView* view);
-    int NudgeUp(CSheetView* view);
-    int NudgeDown(CSheetView* view);
+    // ---- Painting
+    // Into the layer buffer, whose top-left is the rectangle's: rebuilds the visible list when
+    // `stale` is set (and clears it) or the rectangle changed; handles on selected shapes.
     int Paint(DC* dc, uint8_t& stale, const RECT& rect);
+    // Every shape that meets the rectangle, with its top-left as origin, without handles (the
+    // screenshot): 0, or -1 when there are no shapes.
+    int PaintIntoGraphics(const RECT& rect, gdip::Graphics& g) const;
+    // The handles of the selection on the view's frame buffer: -1 with no selection.
+    int PaintSelectionHandles();
+
+    // ---- Keys and modes
+    int DeleteSelection(CSheetView* view);
+    int NudgeLeft(CSheetView* view) { return Nudge(view, -1, 0, kEdgeLeft); }
+    int NudgeRight(CSheetView* view) { return Nudge(view, 1, 0, kEdgeRight); }
+    int NudgeUp(CSheetView* view) { return Nudge(view, 0, -1, kEdgeUp); }
+    int NudgeDown(CSheetView* view) { return Nudge(view, 0, 1, kEdgeDown); }
+    // Selects nothing and puts the select tool back.
     int LeaveDrawMode();
-    // Selects nothing.
-    int SelectNone();
-    int RecomputeArea(RECT& out);
-    // Selects an object (none: deselects everything), keeping the others selected when asked.
-    int Select(CSheetView* view, CDrawObj* object, bool keepOthers);
-    // Deletes every object.
+    int SelectNone() { return Select(OwnerView, nullptr, false); }
+
+    // ---- Shapes and the sheet database
+    // Deletes every shape and forgets the kept rows.
     int DeleteAll();
-    // Replaces the stored drawing objects with the layer's (-1 when there is none).
+    // One stored row, its record still masked (not changed here): a usable record becomes a
+    // shape at the end of the list; anything else is kept to be written back. 0.
+    int AddFromRecord(int32_t shapeKind, const uint8_t* record, size_t length);
+    // Replaces the stored shapes with the layer's, in one transaction of the database (or in the
+    // save's transaction when one is open): 0, or -1 when a write failed (then nothing of it is
+    // stored and the modified flag stays). Saving clears the flag when there were shapes to save.
     int SaveToDatabase(CSheetDatabase& database);
-    // One stored object, still masked: kept when its record is sound.
-    int AddFromRecord(int32_t shapeKind, uint8_t* record, size_t length);
+    // The drawing area from the shapes, copied out; the pending area follows it.
+    int RecomputeArea(RECT& out);
+
+    // ---- Selection, used by the tools
+    // Without keepOthers everything is deselected first; then the shape (if any) is selected.
+    int Select(CSheetView* view, CDrawObj* object, bool keepOthers);
+    // -1 when it was not selected.
+    int Unselect(CDrawObj* object);
+    // The first visible shape a press at the point takes, or null.
+    CDrawObj* ObjectAt(POINT p) const;
+    // Selects every shape the band meets, nothing else.
+    int SelectInRect(const RECT& band);
+    // Union of the selected shapes' normalised bounds into SelectionBounds; -1 with none.
+    int CalcSelectionBounds();
+    // A shape a tool is making: appended to the list of all and the visible list.
+    void AddNewObject(std::unique_ptr<CDrawObj> object);
+    // Takes the last shape being made out of the lists and hands it to the caller; null when
+    // there is none.
+    std::unique_ptr<CDrawObj> DropNewObject();
+    bool Holds(const CDrawObj* object) const;
+
+    // ---- Area rules (margins 16 left, 8 top, 16 right, 20 bottom)
+    void ResetPendingArea();
+    void MarkEdgesBeforeMove();
+    void MarkEdgesForPoint(POINT p);
+    void GrowAreaAfterMove();
+    void GrowAreaAfterSize(POINT p);
+    int GrowPendingArea(POINT p);
+    void CommitPendingArea(POINT p);
+    void CommitPendingArea();
+
+    const std::vector<std::unique_ptr<CDrawObj>>& Objects() const { return all_; }
+    const std::vector<CDrawObj*>& Selection() const { return selected_; }
+    const std::vector<CDrawObj*>& Visible() const { return visible_; }
+    // Rows kept as they were read, to be written back.
+    size_t KeptRowCount() const { return kept_.size(); }
 
     CSheetView* OwnerView = nullptr;
     uint8_t Modified = 0;
     RECT DrawArea{0, 0, 2400, 1600};
-};
+    RECT PendingArea{0, 0, 2400, 1600};
+    uint8_t NearEdges = 0;
+    uint8_t MustGrow = 0;
+    RECT SelectionBounds{};
+    int32_t SelectMode = kSelectNone;
+    int32_t GrabbedHandle = 0;
 
-// The drawing tools: the current tool kind (0 select, 1 line, 2 rectangle, 3 rounded rectangle,
-// 4 ellipse, 5 polygon) and the dispatch of mouse input to it.
-extern int32_t CurrentDrawToolKind;
-int DispatchToolButtonDown(CDrawObjLayer* layer, uint32_t keyFlags, POINT sheet, POINT client, CSheetView* view);
-int DispatchToolMouseMove(CDrawObjLayer* layer, uint32_t keyFlags, POINT sheet, POINT client, CSheetView* view);
-int DispatchToolButtonUp(CDrawObjLayer* layer, uint32_t keyFlags, POINT sheet, POINT client, CSheetView* view);
-int DispatchToolDoubleClick(CDrawObjLayer* layer, uint32_t keyFlags, POINT sheet, CSheetView* view);
-int PaintToolRubberBand(CSheetView* view);
+private:
+    struct KeptRow {
+        int32_t kind;
+        std::vector<uint8_t> record;
+    };
+
+    int Nudge(CSheetView* view, int32_t dx, int32_t dy, int direction);
+    // The edges of the area taken from every shape.
+    RECT AreaFromObjects() const;
+    // Near edges recomputed from the shapes.
+    void RecomputeNearEdges();
+    // Before a shape goes away: the tools forget it.
+    void Forget(CDrawObj* object);
+    CSheetView* View(CSheetView* given = nullptr);
+    void RepaintAll();
+    void InvalidateSheetRect(const RECT& sheet, bool erase);
+
+    std::vector<std::unique_ptr<CDrawObj>> all_;
+    std::vector<CDrawObj*> selected_;
+    std::vector<CDrawObj*> visible_;
+    RECT lastPainted_{};
+    std::vector<KeptRow> kept_;
+};

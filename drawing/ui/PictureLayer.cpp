@@ -41,8 +41,7 @@ int CPictureLayer::RecomputeArea(RECT& out)
 int CPictureLayer::SaveToDatabase(CSheetDatabase& database, const WString& basePath)
 {
     if (database.EnsureFile(basePath + u".db") != 0) return -1;
-    database.DeletePictures();
-    return -1;
+    return database.DeletePictures() == 0 ? 0 : -1;
 }
 
 int CPictureLayer::LoadFromDatabase(CSheetDatabase& database, const WString& basePath)

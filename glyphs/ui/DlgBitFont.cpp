@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/ScrollShift.h"
 #include "glyphs/GlyphDatabase.h"
 #include "glyphs/GlyphPayload.h"
 #include "glyphs/WordCache.h"
@@ -277,15 +278,7 @@ void CDlgBitFont::OnScroll(int bar, UINT code)
     const int page = GetScrollPage(bar);
     const int position = GetScrollPos(bar);
     const int last = maxPos - page;
-    int d = 0;
-    switch (code) {
-    case SB_LINEUP: d = position == 0 ? 0 : std::min(position, 8); break;
-    case SB_LINEDOWN: d = position >= last ? 0 : -std::min(last - position, 8); break;
-    case SB_PAGEUP: d = position == 0 ? 0 : std::min(position, page); break;
-    case SB_PAGEDOWN: d = position >= last ? 0 : -std::min(last - position, page); break;
-    case SB_THUMBTRACK: d = position - GetScrollTrackPos(bar); break;
-    default: d = 0; break;
-    }
+    const int d = CanvasScrollShift(code, position, last, page, code == SB_THUMBTRACK ? GetScrollTrackPos(bar) : 0);
     if (d == 0) return;
     SetScrollPos(bar, position - d);
     Invalidate(false);

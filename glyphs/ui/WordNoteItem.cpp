@@ -101,7 +101,10 @@ void CWordNoteItem::MarkInUse()
 void CWordNoteItem::Delete()
 {
     if (SkinMessageBox(nullptr, u"是否真的要删除？", u"删除", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
-    if (TheGlyphDatabase().DeleteVersion(wordId_) != 0) return;
+    if (TheGlyphDatabase().DeleteVersion(wordId_) != 0) {
+        SkinMessageBox(nullptr, u"删除失败！", u"删除", MB_OK | MB_ICONWARNING);
+        return;
+    }
     TheWordCache().RemoveVersion(list_->Code(), wordId_);
     deleted_ = 1;
     if (list_->Dialog()) list_->Dialog()->PostMessage(WM_WORDNOTE_REMOVED, 0, 0);

@@ -102,7 +102,10 @@ void CWordNoteList::SetInUse(int32_t wordId, CWordNoteItem* cell)
     std::vector<int32_t> inUse;
     TheGlyphDatabase().ListVersionIds(code_, [&inUse](int32_t id) { inUse.push_back(id); }, true);
     // The marks move only when the database took the change.
-    if (TheGlyphDatabase().ActivateVersion(code_, wordId) != 0) return;
+    if (TheGlyphDatabase().ActivateVersion(code_, wordId) != 0) {
+        SkinMessageBox(nullptr, u"使用失败！", u"", MB_OK | MB_ICONWARNING);
+        return;
+    }
     TheWordCache().RemoveMissing(code_);
     for (Version& v : versions_) {
         if (v.cell ? v.cell->InUse() : std::find(inUse.begin(), inUse.end(), v.wordId) != inUse.end()) {

@@ -1,5 +1,8 @@
 // The text format pane in the running program: presets made, applied, edited, deleted, saved and
 // read again, and the rows' hot buttons with their hover watch.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "AppFixture.h"
@@ -152,6 +155,32 @@ TEST_F(FontPaneTest, NewPresetAppliedEditedDeletedSavedAndReadAgain)
     // A new preset takes the lowest free id and goes to the end.
     CreatePreset(20, RGB(0, 0, 0), u"255", false);
     EXPECT_EQ(Row(4)->Preset()->fontId, 3);
+}
+
+// A save that cannot write Font.xml says so; a Font.xml too large to be a list of presets is not
+// read, and the pane has its built-in presets.
+TEST_F(FontPaneTest, AFailedSaveIsToldAndAHugeFileLeavesTheBuiltinPresets)
+{
+    const std::string file = NativePath(dir.File(u"Font.xml"));
+    ASSERT_EQ(SaveFontXml(dir.File(u"Font.xml"), {{2, frame->DefaultTextFormat()}}), 0);
+    std::string big = quorlen_test::ReadFileBytes(file);
+    quorlen_test::WriteFileBytes(file, big + std::string(2 << 20, ' '));
+    ASSERT_EQ(Palette()->RowCount(), 2u);
+
+    CreatePreset(24, RGB(200, 20, 20), u"255", false);
+    ASSERT_EQ(Palette()->RowCount(), 3u);
+    // Font.xml is now a folder: the rename over it fails.
+    std::remove(file.c_str());
+    ASSERT_EQ(::mkdir(file.c_str(), 0700), 0);
+    ui_script::Reset();
+    ASSERT_TRUE(Pane()->Toolbar().Click(ID_SAVE_ALL_FONTS));
+    ASSERT_EQ(ui_script::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui_script::MessageBoxes()[0].text, u"保存失败！");
+    ::rmdir(file.c_str());
+    ui_script::Reset();
+    ASSERT_TRUE(Pane()->Toolbar().Click(ID_SAVE_ALL_FONTS));
+    EXPECT_TRUE(ui_script::MessageBoxes().empty());
+    EXPECT_EQ(LoadFontXml(dir.File(u"Font.xml")).size(), 1u);
 }
 
 TEST_F(FontPaneTest, HotButtonsFollowThePointerUntilItLeaves)

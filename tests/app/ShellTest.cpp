@@ -36,12 +36,14 @@ TEST_F(ShellTest, ModeCommandsCheckAndRepeatingOneKeepsIt)
     EXPECT_NE(frame->ShapeSettingsPane(), nullptr);
 }
 
-// Drawing, pictures and screenshots are not there yet: their modes and pane cannot be chosen
-// from the toolbar or the ribbon, while text mode can.
+// Pictures and screenshots are not there yet: their modes cannot be chosen from the toolbar or
+// the ribbon, while text and drawing mode and the drawing pane can.
 TEST_F(ShellTest, ModesNotBuiltYetAreDisabled)
 {
     EXPECT_TRUE(frame->QueryCommand(cmd::ToolText).Enabled());
-    for (UINT id : {UINT(cmd::ToolDraw), UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot), UINT(cmd::ShowShapeSettingsPane)})
+    EXPECT_TRUE(frame->QueryCommand(cmd::ToolDraw).Enabled());
+    EXPECT_TRUE(frame->QueryCommand(cmd::ShowShapeSettingsPane).Enabled());
+    for (UINT id : {UINT(cmd::ToolPicture), UINT(cmd::ToolScreenshot)})
         EXPECT_FALSE(frame->QueryCommand(id).Enabled()) << id;
 }
 
@@ -338,6 +340,21 @@ TEST(StartUp, GlyphDatabaseIsMadeWhereTheIniSays)
 }   // namespace
 
 namespace {
+
+// The application may end without its frame having been closed (a benchmark, a test): the frame,
+// its panes and its sheets then go first, while the toolkit objects they use still exist.
+TEST_F(ShellTest, ApplicationEndsWithoutClosingItsFrame)
+{
+    Command(ID_FILE_NEW);
+    Process();
+    ASSERT_NE(ActiveView(), nullptr);
+    app->ExitInstance();
+    frame = nullptr;   // the application owns it
+    app.reset();
+    Process();
+    EXPECT_EQ(CQuorlenView::GetActiveSheetView(), nullptr);
+    app = std::make_unique<CQuorlenApp>();   // for the fixture's tear-down
+}
 
 TEST_F(ShellTest, AboutBoxAndOutputPane)
 {

@@ -299,7 +299,6 @@ TEST_F(SheetDatabaseTest, PictureAndDrawingRowsAreChecked)
     EXPECT_EQ(db.SavePicture(0, 50, MakePicture(0, 50).record, p.image.data()), -1);
     EXPECT_EQ(db.SavePicture(1025, 50, MakePicture(1025, 50).record, p.image.data()), -1);
     EXPECT_EQ(db.SavePicture(3, 49, p.record, p.image.data()), -1);   // disagrees with the record
-    EXPECT_EQ(db.InsertDrawObject(1, Fill(43, 1).data(), 43), -1);
     EXPECT_EQ(Snapshot(), "");
 
     uint8_t masked[kPictureRecordSize];
@@ -335,11 +334,15 @@ TEST_F(SheetDatabaseTest, PictureAndDrawingRowsAreChecked)
         for (size_t i = 0; i < n; ++i) r[i] ^= 0xFF;
         drawings.push_back({kind, Bytes(r, r + n)});
     }), 0);
-    ASSERT_EQ(drawings.size(), 1u);
-    EXPECT_EQ(drawings[0].kind, 0);   // NULL reads as 0
+    // Every row comes out, also one too short for any shape: the drawing layer keeps what it
+    // cannot use and writes it back.
+    ASSERT_EQ(drawings.size(), 2u);
+    EXPECT_EQ(drawings[0].kind, 1);
+    EXPECT_EQ(drawings[0].record.size(), 43u);
+    EXPECT_EQ(drawings[1].kind, 0);   // NULL reads as 0
     Bytes unmasked = Fill(44, 9);
     for (uint8_t& b : unmasked) b ^= 0xFF;
-    EXPECT_EQ(drawings[0].record, unmasked);
+    EXPECT_EQ(drawings[1].record, unmasked);
 }
 
 TEST_F(SheetDatabaseTest, LockedOrCorruptFileFailsAndChangesNothing)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/Settings.h"
@@ -54,6 +59,41 @@ TEST(AtomicWrite, ReplacesWholeOrLeavesOld)
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.Native())) { (void)e; ++entries; }
     EXPECT_EQ(entries, 1);
+}
+
+// A new file gets the usual permissions less the process's umask, which the writer never
+// changes, even for a moment; an old file keeps its own. Left-over temporary files of a target
+// go, and nothing else does.
+TEST(AtomicWrite, PermissionsFollowTheUmaskAndLeftOversGo)
+{
+    TempDir dir;
+    const mode_t before = ::umask(027);
+    const WString file = dir.File(u"a.qtxt");
+    AtomicFileWriter w;
+    ASSERT_TRUE(w.Open(file));
+    // The process's umask stands as it was set while a file is being written.
+    const mode_t during = ::umask(027);
+    EXPECT_EQ(during, mode_t(027));
+    ASSERT_TRUE(w.Write("x", 1));
+    ASSERT_TRUE(w.Flush());
+    EXPECT_FALSE(PathExistsOnDisk(file));   // flushed, not yet in place
+    ASSERT_TRUE(w.Commit());
+    struct stat st;
+    ASSERT_EQ(::stat(NativePath(file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0640));
+    ASSERT_EQ(::chmod(NativePath(file).c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileAtomic(file, "y", 1));
+    ASSERT_EQ(::stat(NativePath(file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
+    ::umask(before);
+
+    for (const char* name : {"a.qtxt.tmpAb3dE9", "a.qtxt.tmpzzzzzz", "a.qtxt.tmp12", "b.qtxt.tmpAb3dE9", "a.qtxt.tmpAb3dE9x"})
+        WriteFileBytes(dir.Native() + "/" + name, "left");
+    RemoveLeftoverTempFiles(file);
+    std::vector<std::string> left;
+    for (auto& e : std::filesystem::directory_iterator(dir.Native())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.qtxt", "a.qtxt.tmp12", "a.qtxt.tmpAb3dE9x", "b.qtxt.tmpAb3dE9"}));
 }
 
 TEST(Folders, CreateAndTest)

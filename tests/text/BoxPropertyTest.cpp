@@ -12,6 +12,7 @@
 #include "platform/Text.h"
 #include "tests/text/TextTestSupport.h"
 #include "text/GlyphSource.h"
+#include "text/TextFile.h"
 #include "text/TextMeasurer.h"
 
 namespace text_test {
@@ -122,6 +123,17 @@ std::string CodeName(int32_t code)
 
 // The bitmap a fresh render of the box's cells gives, with the highlight the overlay shows over
 // the selected cells: the first pixel where the box's own bitmap differs, or empty.
+// What a box holds after any edit is read back from the text file: no limit of the reader is
+// below what a box reaches.
+std::string ReadBackFault(CWordsBase& box)
+{
+    const std::string bytes = EncodeTextFile({&box});
+    std::vector<LoadedBox> parsed;
+    if (ParseTextFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed) != 0)
+        return "the text file of the box is refused";
+    return std::string();
+}
+
 std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
 {
     // Drawing the box renders whatever it left out of date.
@@ -209,6 +221,7 @@ public:
             // Once an edit has fitted a dragged box to its text, it follows the rule again.
             if (dragged_ && kind_.checkExtent(*box_, false).empty()) dragged_ = false;
             if (fault.empty()) fault = kind_.checkExtent(*box_, dragged_);
+            if (fault.empty()) fault = ReadBackFault(*box_);
             if (!fault.empty())
                 return "after step " + std::to_string(i + 1) + ": " + fault + "\nsteps:" + log_.str() +
                        "\ncells: " + LayoutWithHeights(*box_) + "\nbox " + Str(box_->BoxRect());

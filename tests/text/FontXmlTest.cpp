@@ -207,6 +207,24 @@ TEST(FontXml, FilesThatAreNotPresetListsLoadNothing)
     EXPECT_TRUE(LoadFontXml(dir.File(u"pipe.xml")).empty());
 }
 
+// The path is wide end to end: a folder whose name the ANSI code page lacks serves as any other.
+// A file over 1 MB is no list of presets, even when it holds one.
+TEST(FontXml, AnyFolderNameServesAndAHugeFileLoadsNothing)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir.Native() + "/한").c_str(), 0700), 0);
+    const WString path = dir.File(u"한/Font.xml");
+    ASSERT_EQ(SaveFontXml(path, {{2, SoundFormat()}}), 0);
+    ASSERT_EQ(LoadFontXml(path).size(), 1u);
+
+    std::string big = ReadFileBytes(dir.Native() + "/한/Font.xml");
+    big += std::string(kMaxFontXmlBytes - big.size(), ' ');
+    WriteFileBytes(dir.Native() + "/한/Font.xml", big);
+    EXPECT_EQ(LoadFontXml(path).size(), 1u);
+    WriteFileBytes(dir.Native() + "/한/Font.xml", big + " ");
+    EXPECT_TRUE(LoadFontXml(path).empty());
+}
+
 TEST(FontXml, EmptyListIsWrittenAndAFailedWriteKeepsTheOldFile)
 {
     TempDir dir;

@@ -230,6 +230,16 @@ TEST_F(TextFileTest, DamagedAndHostileFilesAreRefusedWhole)
         {"code beyond one unit", [](Plain& p) { p.cells[0].code = 0x10000; }},
         {"unknown drawing kind", [](Plain& p) { p.cells[0].kind = 9; }},
         {"huge cell", [](Plain& p) { p.cells[0].height = 60000; }},
+        // Two cells need a bitmap of 800 x 200: one a hundred times taller asks for pixels that
+        // its text never used, and one wider than a side may be is none that a box made.
+        {"bitmap far beyond the text", [](Plain& p) { p.box.bitmapHeight = 20000; }},
+        {"bitmap far beyond the text, wide", [](Plain& p) { p.box.bitmapWidth = 80000; }},
+        {"bitmap side beyond any box", [](Plain& p) {
+             p.box.box.right = p.box.box.left + CWordsBase::kMaxBitmapSide + 1;
+             p.box.bitmapWidth = CWordsBase::kMaxBitmapSide + 1;
+             p.box.bitmapHeight = 1;
+             p.box.box.bottom = p.box.box.top + 1;
+         }},
     };
     for (const Case& c : cases) {
         Plain p = OneBox();
@@ -269,6 +279,31 @@ TEST_F(TextFileTest, VerticalBoxesAreLoadedAndCheckedLikeHorizontalOnes)
     vertical.run.cellCount = 9;
     file = p.Encode() + vertical.Encode().substr(28);
     EXPECT_EQ(Parse(file, parsed), -1);
+}
+
+// The bitmaps of all boxes of a file together stay within what the boxes of one sheet may hold:
+// a small file of wide fixed boxes, each as large as its rectangle, cannot ask for gigabytes.
+TEST_F(TextFileTest, AllBoxesOfAFileTogetherStayWithinTheSheetsBitmapLimit)
+{
+    const auto file = [](int boxes, int32_t width) {
+        Plain p = OneBox();
+        p.header.boxCount = boxes;
+        p.box.flags = kBoxHorizontal | kBoxFixed;
+        p.box.box.right = p.box.box.left + width;
+        p.box.bitmapWidth = width;
+        std::string bytes = p.Encode();
+        const std::string one = bytes.substr(28);
+        for (int i = 1; i < boxes; ++i) bytes += one;
+        return bytes;
+    };
+    std::vector<LoadedBox> parsed;
+    // 200 rows of 4 bytes: a width of w takes 800 w bytes.
+    const int32_t widest = int32_t(CWordsBase::kMaxSheetBitmapBytes / 800);
+    EXPECT_EQ(Parse(file(1, widest), parsed), 0);
+    EXPECT_EQ(Parse(file(4, widest), parsed), -1);
+    EXPECT_EQ(Parse(file(4, widest / 4), parsed), 0);
+    EXPECT_EQ(Parse(file(4, widest / 4 + 1), parsed), -1);
+    EXPECT_LT(file(4, widest).size(), 1300u);
 }
 
 }   // namespace

@@ -8,30 +8,21 @@
 #include "common/SheetView.h"
 #include "common/SkinResources.h"
 #include "common/Utilities.h"
+#include "controls/PaletteItems.h"
 #include "platform/Framework.h"
 #include "text/ui/DialogFontSet.h"
 #include "text/ui/DialogPal.h"
 
 namespace {
 
-// The overlays of the hot buttons and of the selected preset.
-constexpr ARGB kHoverFill = 0x6400C800;
-constexpr ARGB kPressedFill = 0x640000C8;
-constexpr ARGB kSelectedFill = 0x64C80000;
-
-void FillRoundRect(gdip::Graphics& g, const RECT& r, ARGB colour)
-{
-    std::unique_ptr<gdip::GraphicsPath> path(CreateRoundRectPath(3, 3, r));
-    if (!path) return;
-    gdip::SolidBrush brush(colour);
-    g.FillPath(&brush, path.get());
-}
-
-RECT Inflated(RECT r, int32_t by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+constexpr RECT kButtons[3] = {CDialogFont::kApplyRect, CDialogFont::kDeleteRect, CDialogFont::kEditRect};
 
 }   // namespace
 
-CDialogFont::CDialogFont(CDialogPal* palette, FontPreset* preset) : palette_(palette), preset_(preset) {}
+CDialogFont::CDialogFont(CDialogPal* palette, FontPreset* preset)
+    : palette_(palette), preset_(preset), hot_(*this, watch_, kButtons, 3, SIZE{INT32_MAX, INT32_MAX})
+{
+}
 
 CDialogFont::~CDialogFont()
 {
@@ -74,7 +65,7 @@ void CDialogFont::SetSelected(bool selected)
 {
     preset_->selected = selected;
     if (IsCreated()) {
-        const RECT r = Inflated(kApplyRect, 3);
+        const RECT r = InflatedRect(kApplyRect, 3);
         InvalidateRect(&r, true);
     }
 }
@@ -106,17 +97,11 @@ LRESULT CDialogFont::OnPaint(WPARAM, LPARAM)
             g.DrawImage(skins.PresetRowBackground(), gdip::Rect(kCaptionX, 0, w, kFaceHeight), 0, 0,
                         std::min<int32_t>(w, 200), kFaceHeight, gdip::UnitPixel);
         g.SetSmoothingMode(gdip::SmoothingModeAntiAlias);
-        if (preset_->selected) FillRoundRect(g, kApplyRect, kSelectedFill);
-        PaintButtons(g);
+        if (preset_->selected) FillPaletteItem(g, kApplyRect, kPaletteSelectedFill);
+        hot_.Paint(g);
     }
     PaintCaption(dc);
     return 0;
-}
-
-void CDialogFont::PaintButtons(gdip::Graphics& g)
-{
-    if (hot_ == kRowHotNone) return;
-    FillRoundRect(g, ButtonRect(hot_), hot_ % 2 == 1 ? kHoverFill : kPressedFill);
 }
 
 void CDialogFont::PaintCaption(DC& dc)
@@ -142,13 +127,6 @@ void CDialogFont::PaintCaption(DC& dc)
     dc.SelectFont(defaultFont);
 }
 
-void CDialogFont::InvalidateButton(uint8_t hot)
-{
-    if (hot == kRowHotNone || !IsCreated()) return;
-    const RECT r = Inflated(ButtonRect(hot), 3);
-    InvalidateRect(&r, true);
-}
-
 void CDialogFont::InvalidateCaption()
 {
     if (!IsCreated()) return;
@@ -160,70 +138,36 @@ void CDialogFont::InvalidateCaption()
 
 // ---- Mouse ---------------------------------------------------------------------------------------
 
-uint8_t CDialogFont::ButtonAt(POINT p)
-{
-    auto in = [p](const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; };
-    if (in(kApplyRect)) return 1;
-    if (in(kDeleteRect)) return 2;
-    if (in(kEditRect)) return 3;
-    return 0;
-}
-
-RECT CDialogFont::ButtonRect(uint8_t hot)
-{
-    switch ((hot + 1) / 2) {
-    case 1: return kApplyRect;
-    case 2: return kDeleteRect;
-    case 3: return kEditRect;
-    default: return RECT{};
-    }
-}
-
-void CDialogFont::SetHot(uint8_t hot)
-{
-    if (hot == hot_) return;
-    const uint8_t old = hot_;
-    hot_ = hot;
-    InvalidateButton(old);
-    InvalidateButton(hot_);
-    watch_.Start();
-}
-
 LRESULT CDialogFont::OnLButtonDown(WPARAM, LPARAM l)
 {
     SetFocus();
     SetCapture();
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2) : kRowHotNone);
+    hot_.Press(PointFromLParam(l));
     return 0;
 }
 
 LRESULT CDialogFont::OnMouseMove(WPARAM, LPARAM l)
 {
-    if (GetCapture() == this) return 0;
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2 - 1) : kRowHotNone);
+    if (GetCapture() != this) hot_.Move(PointFromLParam(l));
     return 0;
 }
 
 LRESULT CDialogFont::OnLButtonUp(WPARAM, LPARAM l)
 {
-    const uint8_t pressed = hot_;
     if (GetCapture() == this) ReleaseCapture();
-    const uint8_t button = ButtonAt(PointFromLParam(l));
-    SetHot(button ? uint8_t(button * 2 - 1) : kRowHotNone);
-    switch (pressed) {
-    case kRowApplyPressed:
+    // The press decides, wherever the release is.
+    switch (hot_.Release(PointFromLParam(l))) {
+    case 0:
         ApplyToView();
         break;
-    case kRowDeletePressed:
+    case 1:
         if (!preset_->locked) {
             preset_->deleteRequested = true;
             // Posted, so that the row is never destroyed inside its own handler.
             palette_->PostMessage(WM_DELETE_FONT_PRESET, 0, 0);
         }
         break;
-    case kRowEditPressed:
+    case 2:
         if (!preset_->locked) EditFormat();
         break;
     default:
@@ -237,7 +181,7 @@ LRESULT CDialogFont::OnHoverCheck(WPARAM, LPARAM)
     // While a press holds the mouse, the pressed button stays hot wherever the pointer goes, so
     // that the release still acts on it.
     if (GetCapture() == this || IsCursorOverWindow(*this)) return 0;
-    SetHot(kRowHotNone);
+    hot_.Set(kRowHotNone);
     watch_.Stop();
     return 0;
 }
@@ -248,11 +192,8 @@ void CDialogFont::ApplyToView()
 {
     WordsFormat& format = preset_->format;
     if (!(format.flags & kFormatLightTested)) UpdateLightFlag(format);
-    WinApp* app = WinApp::Instance();
-    MDIFrameWnd* frame = app ? app->GetMainWnd() : nullptr;
-    MDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
-    auto* view = child ? dynamic_cast<CSheetView*>(child->GetActiveView()) : nullptr;
-    if (!view || !view->ViewWindow()) return;
+    CSheetView* view = ActiveSheetView();
+    if (!view) return;
     view->ViewWindow()->PostMessage(WM_APPLY_TEXT_FORMAT, WPARAM(preset_->fontId), preset_->selected ? 1 : 0);
 }
 

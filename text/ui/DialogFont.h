@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/HoverWatch.h"
+#include "controls/PaletteItems.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
 #include "text/FontPresetList.h"
@@ -35,7 +36,7 @@ public:
     void SetSelected(bool selected);
 
     FontPreset* Preset() const { return preset_; }
-    uint8_t HotState() const { return hot_; }
+    uint8_t HotState() const { return hot_.Code(); }
     bool IsWatching() const { return watch_.IsRunning(); }
 
     // The buttons, in client pixels.
@@ -61,18 +62,13 @@ protected:
     LRESULT OnHoverCheck(WPARAM w, LPARAM l);
 
 private:
-    static uint8_t ButtonAt(POINT p);   // 1 apply, 2 delete, 3 edit, 0 none
-    static RECT ButtonRect(uint8_t hot);
-    void SetHot(uint8_t hot);
-    void InvalidateButton(uint8_t hot);
     void InvalidateCaption();
-    void PaintButtons(gdip::Graphics& g);
     void PaintCaption(DC& dc);
     void ApplyToView();
     void EditFormat();
 
     CDialogPal* palette_;
     FontPreset* preset_;
-    uint8_t hot_ = kRowHotNone;
     HoverWatch watch_{*this};
+    PaletteHotItems hot_;   // items 0 apply, 1 delete, 2 edit
 };

@@ -1,5 +1,6 @@
 #include "text/ui/PropertiesFontSet.h"
 
+#include "platform/Dialogs.h"
 #include "text/FontXml.h"
 #include "text/ui/DialogPal.h"
 
@@ -94,7 +95,7 @@ void CPropertiesFontSet::OnCreateFont()
 
 void CPropertiesFontSet::OnSaveAllFonts()
 {
-    if (palette_) palette_->SaveFontXml();
+    if (palette_ && palette_->SaveFontXml() < 0) MessageBox(this, u"保存失败！", u"", MB_OK);
 }
 
 int CPropertiesFontSet::ApplyCurrentFormat(const WordsFormat& format)

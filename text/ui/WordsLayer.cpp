@@ -891,18 +891,32 @@ int CWordsLayer::DeleteAllBoxes()
     return 0;
 }
 
+bool CWordsLayer::BitmapFits(const CWordsBase* box, int64_t bytes) const
+{
+    int64_t total = bytes;
+    for (const auto& other : boxes_)
+        if (other.get() != box) total += other->BitmapBytesHeld();
+    return total <= CWordsBase::SheetBitmapLimit();
+}
+
 // ---- The text file ----------------------------------------------------------------------------------
 
 int CWordsLayer::SaveText(const WString& basePath)
+{
+    AtomicFileWriter file;
+    if (PrepareText(basePath, file) != 0 || !file.Commit()) return -1;
+    Modified = 0;
+    return 0;
+}
+
+int CWordsLayer::PrepareText(const WString& basePath, AtomicFileWriter& file)
 {
     // What was typed just before the save belongs in it.
     FlushChars();
     std::vector<CWordsBase*> boxes;
     boxes.reserve(boxes_.size());
     for (const auto& box : boxes_) boxes.push_back(box.get());
-    if (WriteTextFile(basePath + u".qtxt", boxes) != 0) return -1;
-    Modified = 0;
-    return 0;
+    return PrepareTextFile(basePath + u".qtxt", boxes, file);
 }
 
 int CWordsLayer::LoadText(const WString& basePath, int32_t documentVersion)

@@ -21,6 +21,7 @@
 #include "text/BoxHost.h"
 #include "text/WordsBase.h"
 
+class AtomicFileWriter;
 class CDlgWorsTrans;
 
 // What the layer is doing.
@@ -85,6 +86,9 @@ public:
     // the version is refused or the file is missing or unsound, the boxes on screen untouched).
     // Both leave the layer unmodified when they succeed.
     int SaveText(const WString& basePath);
+    // The text file written whole to its temporary form, for the caller to commit together with
+    // the rest of a sheet (the modified flag is the caller's to clear then): 0, or -1.
+    int PrepareText(const WString& basePath, AtomicFileWriter& file);
     int LoadText(const WString& basePath, int32_t documentVersion);
 
     // ---- BoxHost: what the boxes call back
@@ -97,6 +101,7 @@ public:
     void InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int32_t y, int32_t right) override;
     const WordsFormat& CurrentFormat() const override { return currentFormat_; }
     void ReplaceSelectionSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height) override;
+    bool BitmapFits(const CWordsBase* box, int64_t bytes) const override;
     void ScrollCaretIntoView(int32_t x, int32_t y, int32_t lineHeight, const RECT& box, int mode) override;
     POINT SheetOrigin() const override;
     void LogicalToDeviceRect(RECT& rect) const override;

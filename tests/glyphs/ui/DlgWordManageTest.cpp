@@ -247,4 +247,29 @@ TEST_F(WordManage, DeleteAsksThenRemovesTheCell)
     EXPECT_EQ(TheGlyphDatabase().LoadActive(u'永', active, record), -1);
 }
 
+// A Use or a Delete that the database refuses (the version went meanwhile) says so, and the
+// strip stays as it was.
+TEST_F(WordManage, ARefusedUseOrDeleteSaysSo)
+{
+    const std::vector<int32_t> ids = Versions(u'永', 3);
+    Run([&](CDlgWordManage& d) {
+        Manage(d, u"永");
+        ASSERT_EQ(TheGlyphDatabase().DeleteVersion(ids[0]), 0);
+        ui_script::Reset();
+        PressCell(d, 0, 2);
+        ASSERT_EQ(ui_script::MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui_script::MessageBoxes()[0].text, u"使用失败！");
+        EXPECT_FALSE(d.Strip().CellAt(0)->InUse());
+        EXPECT_TRUE(d.Strip().CellAt(2)->InUse());
+
+        ui_script::Reset();
+        ui_script::QueueMessageBoxAnswer(IDYES);
+        PressCell(d, 0, 1);
+        HandlePosted();
+        ASSERT_EQ(ui_script::MessageBoxes().size(), 2u);
+        EXPECT_EQ(ui_script::MessageBoxes()[1].text, u"删除失败！");
+        EXPECT_EQ(d.Strip().CellCount(), 3);
+    });
+}
+
 }   // namespace

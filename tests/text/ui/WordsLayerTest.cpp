@@ -573,3 +573,97 @@ TEST_F(WordsLayerTest, ALoadedEmptyBoxTakesTypingAfterAClick)
 }
 
 }   // namespace
+
+namespace {
+
+// Pastes lines of plain text into a new box at a client point; the box, or null.
+CWordsBase* PasteLines(LayerHarness& h, int32_t x, int32_t y, int lines)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "ab\n";
+    EXPECT_TRUE(PutClipboardPlainText(text));
+    h.Click(x, y);
+    h.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    return h.Layer().Boxes().empty() ? nullptr : h.Layer().Boxes().back().get();
+}
+
+}   // namespace
+
+// Whatever size a box reaches, its text file reads back: a horizontal box of 1,730 lines and a
+// vertical one of 1,100 columns (both past 32,767 pixels), each beside a small box; and, with the
+// sheet's bitmap limit made small, boxes grown up to it.
+TEST_F(WordsLayerTest, BoxesAsLargeAsTheyCanGrowComeBackFromTheTextFile)
+{
+    quorlen_test::TempDir dir;
+    WordsFormat vertical = DefaultFormat();
+    vertical.direction = kDirectionVertical;
+    vertical.spacing = 30;   // the column width
+    const struct {
+        const char* name;
+        WordsFormat format;
+        int lines;
+    } cases[] = {{"horizontal", DefaultFormat(), 1730}, {"vertical", vertical, 1100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerHarness big;
+        big.Layer().SetFormat(c.format);
+        CWordsBase* box = PasteLines(big, 100, 100, c.lines);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GT(std::max(box->BitmapRect().Width(), box->BitmapRect().Height()), 32767);
+        big.Click(900, 700);
+        big.Layer().SetFormat(DefaultFormat());
+        big.Click(600, 300);
+        big.Type(u"small");
+        big.Flush();
+        big.Click(900, 700);
+        ASSERT_EQ(big.Layer().Boxes().size(), 2u);
+        const WString base = dir.File(Utf8ToWide(c.name));
+        ASSERT_EQ(big.Layer().SaveText(base), 0);
+        LayerHarness other;
+        ASSERT_EQ(other.Layer().LoadText(base, 5103), 0);
+        ASSERT_EQ(other.Layer().Boxes().size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(TextOf(*other.Box(i)), TextOf(*big.Box(i)));
+            EXPECT_EQ(other.Box(i)->BoxRect(), big.Box(i)->BoxRect());
+            EXPECT_EQ(other.Box(i)->BitmapRect(), big.Box(i)->BitmapRect());
+        }
+    }
+
+    // The bitmaps of one sheet together: a box cannot grow past the limit, and what it reached
+    // reads back.
+    CWordsBase::SetSheetBitmapLimitForTest(int64_t(800) * 4000 * 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerHarness full;
+        full.Layer().SetFormat(c.format);
+        CWordsBase* first = PasteLines(full, 100, 100, 60);
+        ASSERT_NE(first, nullptr);
+        full.Click(900, 700);
+        // Line by line in a second box, until the limit refuses one.
+        const POINT second = c.format.direction == kDirectionVertical ? POINT{100, 740} : POINT{600, 100};
+        full.Click(second.x, second.y);
+        full.Type(u"x");
+        full.Flush();
+        ASSERT_EQ(full.Layer().Boxes().size(), 2u);
+        int typed = 0;
+        for (; typed < 400; ++typed) {
+            const std::u16string before = TextOf(*full.Box(1));
+            full.KeyDown(VK_RETURN);
+            full.Type(u"x");
+            full.Flush();
+            if (TextOf(*full.Box(1)) == before) break;
+        }
+        EXPECT_LT(typed, 400);
+        int64_t held = 0;
+        for (const auto& b : full.Layer().Boxes()) held += b->BitmapBytesHeld();
+        EXPECT_LE(held, CWordsBase::SheetBitmapLimit());
+        full.Click(900, 700);
+        const WString base = dir.File(Utf8ToWide(c.name) + u"-full");
+        ASSERT_EQ(full.Layer().SaveText(base), 0);
+        LayerHarness other;
+        ASSERT_EQ(other.Layer().LoadText(base, 5103), 0);
+        ASSERT_EQ(other.Layer().Boxes().size(), full.Layer().Boxes().size());
+        for (size_t i = 0; i < other.Layer().Boxes().size(); ++i) EXPECT_EQ(TextOf(*other.Box(i)), TextOf(*full.Box(i)));
+    }
+    CWordsBase::SetSheetBitmapLimitForTest(0);
+}
