@@ -20,6 +20,7 @@ CQuorlenView::~CQuorlenView()
 {
     FrameBuffer.SelectBitmap(GdiBitmap());
     LayerBuffer.SelectBitmap(GdiBitmap());
+    screenDC_.SelectBitmap(GdiBitmap());
 }
 
 const MessageTable* CQuorlenView::StaticMessageTable()
@@ -588,11 +589,37 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
         const double lw = double(client.right) * kx, lh = double(client.bottom) * ky;
         const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
         const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
-        FrameBuffer.Flush();
-        gdip::Graphics g(dc);
-        g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
-        g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
-                     float(lw), float(lh));
+        auto drawScaled = [&](DC* target) {
+            FrameBuffer.Flush();
+            gdip::Graphics g(target);
+            g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+            g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
+                         float(lw), float(lh));
+        };
+        // The scaled picture is kept at the client's size: while the frame, the zoom, the
+        // scroll position and the back buffer's place stay, a paint only copies it.
+        const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
+        if (!(key == shown_)) {
+            shown_ = ShownFrame{};
+            if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
+                screenDC_.SelectBitmap(GdiBitmap());
+                screenBitmap_.Create(client.right, client.bottom);
+                screenDC_.SelectBitmap(screenBitmap_);
+            }
+            if (screenBitmap_.IsNull()) {   // no memory for it: drawn straight onto the client
+                drawScaled(dc);
+                return;
+            }
+            OnPrepareDC(&screenDC_);
+            drawScaled(&screenDC_);
+            screenDC_.ResetMapping();
+            screenDC_.Flush();
+            shown_ = key;
+        }
+        // One copy at device pixels onto the client.
+        dc->ResetMapping();
+        dc->BitBlt(0, 0, client.right, client.bottom, &screenDC_, 0, 0, SRCCOPY);
+        OnPrepareDC(dc);
     }
 }
 

@@ -195,4 +195,17 @@ private:
     // The part of the frame that the pending composition needs while ComposePending holds
     // kComposeParts.
     RECT composePart_{};
+    // The frame as the last paint at a zoom other than 100 % put it on the client, and what it
+    // was made from.
+    struct ShownFrame {
+        uint64_t frame = 0;
+        int32_t zoom = 0;
+        POINT scroll{};
+        RECT client{}, extent{}, backBuffer{};
+        SIZE device{}, logical{};
+        bool operator==(const ShownFrame&) const = default;
+    };
+    MemoryDC screenDC_;
+    GdiBitmap screenBitmap_;
+    ShownFrame shown_;
 };

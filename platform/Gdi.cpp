@@ -7,6 +7,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -94,8 +95,16 @@ QImage* DCData::TargetImage()
     return nullptr;
 }
 
+uint64_t NextChangeStamp()
+{
+    static std::atomic<uint64_t> clock{0};
+    return ++clock;
+}
+
 QPainter* DCData::Painter()
 {
+    // Whatever the painter draws lands on the selected bitmap.
+    if (!external && !selected.IsNull()) selected.Data()->Touch();
     QPainter* p = external;
     if (!p) {
         if (!own || !own->isActive()) {
@@ -186,12 +195,15 @@ bool GdiBitmap::HasAlpha() const { return !IsNull() && data_->image.format() == 
 
 uint32_t* GdiBitmap::Bits()
 {
-    return IsNull() ? nullptr : reinterpret_cast<uint32_t*>(data_->image.bits());
+    if (IsNull()) return nullptr;
+    data_->Touch();
+    return reinterpret_cast<uint32_t*>(data_->image.bits());
 }
 const uint32_t* GdiBitmap::Bits() const
 {
     return IsNull() ? nullptr : reinterpret_cast<const uint32_t*>(data_->image.constBits());
 }
+uint64_t GdiBitmap::ChangeStamp() const { return data_ ? data_->stamp : 0; }
 int32_t GdiBitmap::Stride() const { return IsNull() ? 0 : int32_t(data_->image.bytesPerLine() / 4); }
 
 COLORREF GdiBitmap::GetPixel(int32_t x, int32_t y) const
@@ -539,6 +551,7 @@ void DC::DrawFocusRect(const RECT& r)
     QImage* img = data_->TargetImage();
     QRect q = DeviceRect(*data_, n);
     if (img && data_->external == nullptr) {
+        if (!data_->selected.IsNull()) data_->selected.Data()->Touch();
         data_->End();   // direct pixel work: no painter may hold the image
         QRect clip = img->rect();
         if (data_->clipped) clip &= data_->Mapping().mapRect(data_->clip);

@@ -63,6 +63,10 @@ public:
     const uint32_t* Bits() const;
     int32_t Stride() const;
 
+    // Changes whenever the pixels may have changed (a drawing on a DC it is selected into, a
+    // write through Bits or SetPixel); no two bitmaps share a stamp. 0 for a null bitmap.
+    uint64_t ChangeStamp() const;
+
     COLORREF GetPixel(int32_t x, int32_t y) const;   // CLR_INVALID outside
     void SetPixel(int32_t x, int32_t y, COLORREF color);
 

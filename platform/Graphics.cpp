@@ -584,6 +584,7 @@ Status Bitmap::SetPixel(int32_t x, int32_t y, ARGB color)
 {
     if (IsNull() || x < 0 || y < 0 || x >= int32_t(GetWidth()) || y >= int32_t(GetHeight()))
         return InvalidParameter;
+    data_->Touch();
     if (data_->image.depth() != 32) {
         data_->image.setPixelColor(x, y, QColor::fromRgba(color));
         return Ok;
@@ -595,7 +596,9 @@ Status Bitmap::SetPixel(int32_t x, int32_t y, ARGB color)
 
 uint32_t* Bitmap::Bits()
 {
-    return IsNull() || data_->image.depth() != 32 ? nullptr : reinterpret_cast<uint32_t*>(data_->image.bits());
+    if (IsNull() || data_->image.depth() != 32) return nullptr;
+    data_->Touch();
+    return reinterpret_cast<uint32_t*>(data_->image.bits());
 }
 const uint32_t* Bitmap::Bits() const
 {
@@ -840,6 +843,7 @@ Graphics::Graphics(Image* image) : data_(std::make_unique<GraphicsData>())
         data_->status = InvalidParameter;
         return;
     }
+    image->Data()->Touch();
     data_->image = &image->Data()->image;
     data_->own = std::make_unique<QPainter>();
     if (!data_->own->begin(data_->image)) {
@@ -1005,12 +1009,16 @@ Status DrawScaled(GraphicsData& g, const QImage& img, const QRectF& dest, const 
     if (smooth && t.type() <= QTransform::TxScale) {
         const double dw = std::abs(dest.width() * t.m11()), dh = std::abs(dest.height() * t.m22());
         if (dw < src.width() * 0.5 || dh < src.height() * 0.5) {
-            // Only a part of the source is copied first; the whole source is scaled as it is.
+            // Only the part of the source is scaled; a part inside the image is read in place.
             const QRect part = src.toAlignedRect();
             const QSize to(std::max(1, int(std::lround(dw))), std::max(1, int(std::lround(dh))));
-            const QImage scaled = part == img.rect()
-                                      ? img.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                      : img.copy(part).scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const bool inside = img.rect().contains(part) && img.depth() == 32;
+            const QImage view = inside ? QImage(img.constBits() + qsizetype(part.top()) * img.bytesPerLine() +
+                                                    qsizetype(part.left()) * 4,
+                                                part.width(), part.height(), img.bytesPerLine(), img.format())
+                                       : img.copy(part);
+            const QImage scaled = part == img.rect() ? img.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                     : view.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             p->drawImage(dest, scaled, QRectF(0, 0, scaled.width(), scaled.height()));
             return g.status = Ok;
         }

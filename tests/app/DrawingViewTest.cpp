@@ -8,6 +8,7 @@
 
 #include "common/Resources.h"
 #include "drawing/DrawObjRecord.h"
+#include "drawing/ui/DrawTools.h"
 #include "platform/BlobCoder.h"
 #include "platform/Database.h"
 #include "platform/Files.h"
@@ -368,6 +369,23 @@ TEST_F(DrawingViewTest, ShapesAreKeptWithTheSheetInOrderWithTheirStyles)
     int rows = 0;
     EXPECT_EQ(opened->SheetDatabase().LoadDrawObjects([&](int32_t, uint8_t*, size_t) { ++rows; }), 0);
     EXPECT_EQ(rows, 0);
+}
+
+// Opening a sheet puts the tools back to the select tool, and the shape palette with them.
+TEST_F(DrawingViewTest, OpeningASheetPutsTheShapePaletteBackToSelect)
+{
+    DrawShape(kToolRectangle, POINT{100, 100}, POINT{300, 200});
+    CQuorlenView* saved = SaveAs(u"palette");
+    saved->GetDocument()->OnCloseDocument();
+    Process();
+    int resets = 0;
+    ShapePaletteResetHook = [&] { ++resets; };
+    CurrentDrawToolKind = kToolEllipse;   // as the palette leaves it; no sheet is open to post to
+    CQuorlenView* opened = Open(dir.File(u"palette.xml"));
+    ShapePaletteResetHook = nullptr;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(CurrentDrawToolKind, kToolSelect);
+    EXPECT_GE(resets, 1);
 }
 
 TEST_F(DrawingViewTest, HostileRowsAreRefusedKeptAndWrittenBackWithTheRestOfTheSheet)
