@@ -468,8 +468,18 @@ void CQuorlenView::RebuildLayerBuffer(DC*)
     }
     if (layerBitmap_.IsNull()) return;   // no memory for the buffer: nothing is drawn
     LayerBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
+    const uint64_t filled = layerBitmap_.ChangeStamp();
     pictureLayer_.Paint(&LayerBuffer, PictureListStale, BackBufferRect);
     drawLayer_.Paint(&LayerBuffer, DrawingListStale, BackBufferRect);
+    // When neither layer drew, the buffer is the background colour alone (until something
+    // draws on it): a composition can then fill rather than copy it.
+    plainLayer_ = layerBitmap_.ChangeStamp() == filled ? filled : 0;
+    plainColour_ = BackgroundColour;
+}
+
+bool CQuorlenView::LayerBufferIsPlain() const
+{
+    return plainLayer_ != 0 && layerBitmap_.ChangeStamp() == plainLayer_;
 }
 
 void CQuorlenView::ComposeFrameBuffer(DC*)
@@ -481,8 +491,9 @@ void CQuorlenView::ComposeFrameBuffer(DC*)
         FrameBuffer.SelectBitmap(frameBitmap_);
     }
     if (frameBitmap_.IsNull()) return;
-    if (!layerBitmap_.IsNull()) FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
-    else FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
+    if (layerBitmap_.IsNull()) FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
+    else if (LayerBufferIsPlain()) FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, plainColour_);
+    else FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
     textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
 }
 
@@ -497,7 +508,8 @@ bool CQuorlenView::ComposeFramePart(const RECT& part)
     RECT r;
     if (!IntersectRect(r, part, BackBufferRect)) return true;   // nothing of it is held
     const int32_t x = r.left - BackBufferRect.left, y = r.top - BackBufferRect.top;
-    FrameBuffer.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
+    if (LayerBufferIsPlain()) FrameBuffer.FillSolidRect(RECT{x, y, x + r.Width(), y + r.Height()}, plainColour_);
+    else FrameBuffer.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
     textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect, &r);
     return true;
 }

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <mutex>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/detail/QtBridge.h"
 
 using namespace platform_detail;
@@ -156,6 +159,25 @@ bool GdiBitmap::Create(int32_t width, int32_t height)
     img.fill(0xFF000000u);
     data_ = std::make_shared<ImageData>();
     data_->image = std::move(img);
+    return true;
+}
+
+bool GdiBitmap::CreateUntouched(int32_t width, int32_t height)
+{
+    data_.reset();
+    if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return false;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t length = (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
+    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED) return false;
+    data_ = std::make_shared<ImageData>();
+    data_->mapping = at;
+    data_->mapped = length;
+    data_->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
+    if (data_->image.isNull()) {
+        data_.reset();
+        return false;
+    }
     return true;
 }
 

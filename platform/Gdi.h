@@ -49,6 +49,9 @@ public:
     // size is not positive or the memory cannot be had.
     bool Create(int32_t width, int32_t height);
     bool CreateWithAlpha(int32_t width, int32_t height);   // a DIB section, all zero
+    // A device bitmap whose pixels are zero words (black) and take no memory until they are
+    // written: for large bitmaps of which only parts are ever used.
+    bool CreateUntouched(int32_t width, int32_t height);
     // A bitmap file (BMP, or any format the image decoder knows) at its natural size.
     bool LoadFromFile(const WString& path);
     void Delete();

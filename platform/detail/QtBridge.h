@@ -36,6 +36,13 @@ struct ImageData {
     QImage image;   // Format_RGB32 for device-dependent bitmaps, Format_ARGB32 for DIB sections
     uint64_t stamp = NextChangeStamp();
     void Touch() { stamp = NextChangeStamp(); }
+    // Memory mapped for a growable bitmap, which the image's pixels are.
+    void* mapping = nullptr;
+    size_t mapped = 0;
+    ImageData() = default;
+    ImageData(const ImageData&) = delete;
+    ImageData& operator=(const ImageData&) = delete;
+    ~ImageData();
 };
 
 struct FontData {

@@ -189,6 +189,32 @@ TEST_F(ViewPaintTest, AtAZoomARepaintShowsWhatWasDrawnOnTheFrameSinceTheLastPain
     }
 }
 
+TEST_F(ViewPaintTest, ACompositionShowsWhatWasDrawnOnTheLayerBufferAfterItsRebuild)
+{
+    // A rebuild where no layer drew leaves the plain background, which a composition may fill
+    // rather than copy; a drawing on the layer buffer after that must still reach the frame.
+    view->BackgroundColour = kSheet;
+    SetSheet(100, RECT{0, 0, 2400, 1600});
+    SetPos(0, 0);
+    PaintAfresh();
+    POINT mid = SheetAt(400, 300);
+    mid.x -= view->BackBufferRect.left;
+    mid.y -= view->BackBufferRect.top;
+    view->LayerBuffer.FillSolidRect(RECT{mid.x - 10, mid.y - 10, mid.x + 10, mid.y + 10}, RGB(1, 2, 3));
+    for (bool part : {false, true}) {
+        SCOPED_TRACE(part ? "composed in part" : "composed whole");
+        if (part) {
+            view->RequestComposeOf(RECT{0, 0, 2400, 1600});
+        } else {
+            view->ComposePending = 1;
+            view->LayerRebuildPending = 0;
+        }
+        const GdiBitmap shown = Shown();
+        EXPECT_EQ(shown.GetPixel(400, 300), RGB(1, 2, 3));
+        EXPECT_EQ(shown.GetPixel(5, 5), kSheet);
+    }
+}
+
 // The frame's pixels, copied out.
 std::vector<uint32_t> FramePixels(CQuorlenView* view)
 {
