@@ -20,6 +20,7 @@ CQuorlenView::~CQuorlenView()
 {
     FrameBuffer.SelectBitmap(GdiBitmap());
     LayerBuffer.SelectBitmap(GdiBitmap());
+    screenDC_.SelectBitmap(GdiBitmap());
 }
 
 const MessageTable* CQuorlenView::StaticMessageTable()
@@ -481,8 +482,18 @@ void CQuorlenView::RebuildLayerBuffer(DC*)
     }
     if (layerBitmap_.IsNull()) return;   // no memory for the buffer: nothing is drawn
     LayerBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
+    const uint64_t filled = layerBitmap_.ChangeStamp();
     pictureLayer_.Paint(&LayerBuffer, PictureListStale, BackBufferRect);
     drawLayer_.Paint(&LayerBuffer, DrawingListStale, BackBufferRect);
+    // When neither layer drew, the buffer is the background colour alone (until something
+    // draws on it): a composition can then fill rather than copy it.
+    plainLayer_ = layerBitmap_.ChangeStamp() == filled ? filled : 0;
+    plainColour_ = BackgroundColour;
+}
+
+bool CQuorlenView::LayerBufferIsPlain() const
+{
+    return plainLayer_ != 0 && layerBitmap_.ChangeStamp() == plainLayer_;
 }
 
 void CQuorlenView::ComposeFrameBuffer(DC*)
@@ -494,8 +505,9 @@ void CQuorlenView::ComposeFrameBuffer(DC*)
         FrameBuffer.SelectBitmap(frameBitmap_);
     }
     if (frameBitmap_.IsNull()) return;
-    if (!layerBitmap_.IsNull()) FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
-    else FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
+    if (layerBitmap_.IsNull()) FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
+    else if (LayerBufferIsPlain()) FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, plainColour_);
+    else FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
     textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
 }
 
@@ -510,7 +522,8 @@ bool CQuorlenView::ComposeFramePart(const RECT& part)
     RECT r;
     if (!IntersectRect(r, part, BackBufferRect)) return true;   // nothing of it is held
     const int32_t x = r.left - BackBufferRect.left, y = r.top - BackBufferRect.top;
-    FrameBuffer.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
+    if (LayerBufferIsPlain()) FrameBuffer.FillSolidRect(RECT{x, y, x + r.Width(), y + r.Height()}, plainColour_);
+    else FrameBuffer.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
     textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect, &r);
     return true;
 }
@@ -602,11 +615,37 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
         const double lw = double(client.right) * kx, lh = double(client.bottom) * ky;
         const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
         const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
-        FrameBuffer.Flush();
-        gdip::Graphics g(dc);
-        g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
-        g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
-                     float(lw), float(lh));
+        auto drawScaled = [&](DC* target) {
+            FrameBuffer.Flush();
+            gdip::Graphics g(target);
+            g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+            g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
+                         float(lw), float(lh));
+        };
+        // The scaled picture is kept at the client's size: while the frame, the zoom, the
+        // scroll position and the back buffer's place stay, a paint only copies it.
+        const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
+        if (!(key == shown_)) {
+            shown_ = ShownFrame{};
+            if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
+                screenDC_.SelectBitmap(GdiBitmap());
+                screenBitmap_.Create(client.right, client.bottom);
+                screenDC_.SelectBitmap(screenBitmap_);
+            }
+            if (screenBitmap_.IsNull()) {   // no memory for it: drawn straight onto the client
+                drawScaled(dc);
+                return;
+            }
+            OnPrepareDC(&screenDC_);
+            drawScaled(&screenDC_);
+            screenDC_.ResetMapping();
+            screenDC_.Flush();
+            shown_ = key;
+        }
+        // One copy at device pixels onto the client.
+        dc->ResetMapping();
+        dc->BitBlt(0, 0, client.right, client.bottom, &screenDC_, 0, 0, SRCCOPY);
+        OnPrepareDC(dc);
     }
 }
 

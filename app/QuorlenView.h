@@ -154,6 +154,8 @@ protected:
     // Paint steps 6 and 7: the layer buffer, then the frame buffer.
     void RebuildLayerBuffer(DC* reference);
     void ComposeFrameBuffer(DC* reference);
+    // True while the layer buffer holds nothing but the colour it was filled with.
+    bool LayerBufferIsPlain() const;
     // Step 7 for a part of the back buffer (sheet coordinates) when only that part changed;
     // false when the frame cannot be composed in part (it must then be composed whole).
     bool ComposeFramePart(const RECT& part);
@@ -200,4 +202,20 @@ private:
     // The part of the frame that the pending composition needs while ComposePending holds
     // kComposeParts.
     RECT composePart_{};
+    // The layer buffer's change stamp when a rebuild left it the plain background colour, else 0.
+    uint64_t plainLayer_ = 0;
+    COLORREF plainColour_ = 0;
+    // The frame as the last paint at a zoom other than 100 % put it on the client, and what it
+    // was made from.
+    struct ShownFrame {
+        uint64_t frame = 0;
+        int32_t zoom = 0;
+        POINT scroll{};
+        RECT client{}, extent{}, backBuffer{};
+        SIZE device{}, logical{};
+        bool operator==(const ShownFrame&) const = default;
+    };
+    MemoryDC screenDC_;
+    GdiBitmap screenBitmap_;
+    ShownFrame shown_;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/Utilities.h"
+#include "drawing/ui/DrawTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "xml/XmlDocument.h"
@@ -214,7 +215,7 @@ int CQuorlenView::LoadSheet(const WString& path)
     } else {
         PictureListStale = 1;
         drawLayer_.Select(this, nullptr, false);
-        CurrentDrawToolKind = 0;
+        ResetShapePalette();   // back to the select tool, in the shape palette too
         drawLayer_.DeleteAll();
         drawLayer_.Modified = 0;
         database_.LoadDrawObjects([this](int32_t kind, uint8_t* record, size_t length) {

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "drawing/ShapeGeometry.h"
 #include "drawing/ui/DrawObjLayer.h"
@@ -36,6 +37,16 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 constexpr RECT kBuffer{0, 0, 3200, 2000};
+
+// The path's and the floor's mean times over the run under path_<unit> and floor_<unit>, and
+// ratio = path / floor.
+void ReportAgainstFloor(benchmark::State& state, double path, double floor, const std::string& unit)
+{
+    const double n = double(state.iterations());
+    state.counters["path_" + unit] = path / n;
+    state.counters["floor_" + unit] = floor / n;
+    state.counters["ratio"] = floor > 0 ? path / floor : 0;
+}
 
 // Mixed shapes inside a rectangle: rectangles, rounded rectangles, ellipses, lines and
 // five-vertex polygons, outlines 1 to 4 wide, half of them filled.
@@ -129,10 +140,7 @@ void BM_LayerRebuild(benchmark::State& state)
         path += Ms(t1 - t0);
         floor += Ms(t2 - t1);
     }
-    const double n = double(state.iterations());
-    state.counters["path_ms"] = path / n;
-    state.counters["floor_ms"] = floor / n;
-    state.counters["ratio"] = floor > 0 ? path / floor : 0;
+    ReportAgainstFloor(state, path, floor, "ms");
 }
 BENCHMARK(BM_LayerRebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -177,10 +185,7 @@ void BM_DragMove(benchmark::State& state)
         path += Ms(t1 - t0);
         floor += Ms(t2 - t1);
     }
-    const double n = double(state.iterations());
-    state.counters["path_ms"] = path / n;
-    state.counters["floor_ms"] = floor / n;
-    state.counters["ratio"] = floor > 0 ? path / floor : 0;
+    ReportAgainstFloor(state, path, floor, "ms");
     state.counters["visible"] = double(layer.Visible().size());
 }
 BENCHMARK(BM_DragMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -211,10 +216,7 @@ void BM_HitTest(benchmark::State& state)
         path += Ms(t1 - t0) * 1000;
         floor += Ms(t2 - t1) * 1000;
     }
-    const double n = double(state.iterations());
-    state.counters["path_us"] = path / n;
-    state.counters["floor_us"] = floor / n;
-    state.counters["ratio"] = floor > 0 ? path / floor : 0;
+    ReportAgainstFloor(state, path, floor, "us");
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_HitTest)->UseRealTime();

@@ -1,7 +1,8 @@
 // bench-links: quorlen_app
-// Saving and reopening a sheet of 100 text boxes of 1,000 characters each, as Save and opening
-// the sheet file run them, beside the least work that keeps the same bytes safe: writing them to
-// one file with write, fsync and rename. The save's time over that is printed as "ratio".
+// Saving a sheet of 100 or 1,000 text boxes of 1,000 characters each, and reopening the one of
+// 100, as Save and opening the sheet file run them, beside the least work that keeps the same
+// bytes safe: the set's three files, each as large as the save makes it, each written, fsynced
+// and renamed into place. The save's time over that is printed as "ratio".
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -42,31 +43,39 @@ size_t SetBytes()
            FileSize(g_folder + "/bench/bench.db");
 }
 
-// The plain way: one file, written, flushed and renamed into place.
-double PlainWriteSeconds(const std::string& bytes)
+// The plain way: each file of the set written, flushed and renamed into place.
+double PlainWriteSeconds()
 {
+    const size_t sizes[] = {FileSize(g_folder + "/bench.xml"), FileSize(g_folder + "/bench/bench.qtxt"),
+                            FileSize(g_folder + "/bench/bench.db")};
+    std::string bytes[3];
+    for (int i = 0; i < 3; ++i) bytes[i].assign(sizes[i], 'q');
     const auto start = std::chrono::steady_clock::now();
-    const std::string tmp = g_folder + "/plain.tmp", target = g_folder + "/plain.bin";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return 0;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
+    for (int i = 0; i < 3; ++i) {
+        const std::string tmp = g_folder + "/plain.tmp", target = g_folder + "/plain" + std::to_string(i) + ".bin";
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return 0;
+        size_t done = 0;
+        while (done < bytes[i].size()) {
+            const ssize_t n = ::write(fd, bytes[i].data() + done, bytes[i].size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(tmp.c_str(), target.c_str());
     }
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(tmp.c_str(), target.c_str());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void FillSheet()
+void FillSheet(int boxes)
 {
     CWordsLayer& layer = g_view->TextLayer();
+    if (int(layer.Boxes().size()) == boxes) return;
+    layer.DeleteAllBoxes();
     WordsFormat format = g_view->DefaultTextFormat();
-    for (int b = 0; b < 100; ++b) {
-        auto box = std::make_unique<CWords>(format, nullptr, 40 + (b % 10) * 900, 40 + (b / 10) * 1500);
+    for (int b = 0; b < boxes; ++b) {
+        auto box = std::make_unique<CWords>(format, nullptr, 40 + (b % 32) * 900, 40 + (b / 32) * 1500);
         box->AddRun(format, 0, 0);
         box->SetCaretState(kCaretEmpty);
         std::vector<int32_t> codes;
@@ -79,6 +88,8 @@ void FillSheet()
 
 void BM_SaveVersusPlainWrite(benchmark::State& state)
 {
+    FillSheet(int(state.range(0)));
+    g_view->OnFileSave();
     double saved = 0, plain = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -87,16 +98,19 @@ void BM_SaveVersusPlainWrite(benchmark::State& state)
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(s);
         saved += s;
-        plain += PlainWriteSeconds(std::string(SetBytes(), 'q'));
+        plain += PlainWriteSeconds();
     }
     state.counters["bytes"] = double(SetBytes());
     state.counters["plain_ms"] = plain * 1000.0 / double(state.iterations());
     state.counters["ratio"] = plain > 0 ? saved / plain : 0;
 }
-BENCHMARK(BM_SaveVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveVersusPlainWrite)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Reopen(benchmark::State& state)
 {
+    FillSheet(100);
+    g_view->TextLayer().Modified = 1;
+    if (g_view->OnFileSave() != 0) state.SkipWithError("save failed");
     size_t boxes = 0;
     for (auto _ : state) {
         // Opened and painted once, as the user first sees it.
@@ -139,7 +153,7 @@ int main(int argc, char** argv)
         g_app = &app;
         g_view = CQuorlenView::GetActiveSheetView();
         if (!g_view) return false;
-        FillSheet();
+        FillSheet(100);
         // An empty sheet beside it, to show what opening any sheet costs.
         Document* empty = g_app->NewDocument();
         auto* v = dynamic_cast<CQuorlenView*>(empty->Views().front());

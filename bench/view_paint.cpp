@@ -17,7 +17,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,7 @@
 #include "common/Resources.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Graphics.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -83,32 +86,75 @@ void FillSheet()
     Process();
 }
 
-// The least Qt work for the same screen: one drawImage of a frame-sized image per paint.
+// The least Qt work for the same screen, in a plain Qt widget of the client's size:
+// - Copy: one 1:1 drawImage of a client-sized image (all a repaint with nothing changed needs);
+// - Scaled: one drawImage of what is shown (the visible part of a frame-sized image), scaled
+//   smoothly to the client as the zoom asks;
+// - Compose: a frame-sized image filled with the sheet's colour, the same box bitmaps the view
+//   draws drawn onto it at their places, then shown as in Scaled.
 class FloorWidget : public QWidget {
 public:
-    FloorWidget() : frame_(kClientW * 2, kClientH * 2, QImage::Format_RGB32)
+    enum Mode { Copy, Scaled, Compose };
+    FloorWidget() : client_(kClientW, kClientH, QImage::Format_RGB32)
     {
-        frame_.fill(Qt::white);
+        client_.fill(Qt::white);
         setAttribute(Qt::WA_OpaquePaintEvent);
         resize(kClientW, kClientH);
     }
+    Mode mode = Scaled;
     float scale = 1.0f;
+    // Sets the zoom: the frame image takes the back buffer's size at that zoom, with the client's
+    // sheet rectangle in it as the view keeps it.
+    void SetZoom(int32_t zoom)
+    {
+        scale = float(zoom) / 100.0f;
+        const double vw = kClientW / double(scale), vh = kClientH / double(scale);
+        const int mx = std::max(kClientW / 2, 400), my = std::max(kClientH / 2, 400);
+        const QSize size(int(std::ceil(vw)) + 2 * mx, int(std::ceil(vh)) + 2 * my);
+        if (frame_.size() != size) {
+            frame_ = QImage(size, QImage::Format_RGB32);
+            frame_.fill(Qt::white);
+        }
+        shown_ = QRectF(mx, my, vw, vh);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const QRectF source(kClientW / 2.0, kClientH / 2.0, kClientW / scale, kClientH / scale);
+        if (mode == Copy) {
+            p.drawImage(QPoint(0, 0), client_);
+            return;
+        }
+        if (mode == Compose) ComposeBoxes();
         if (scale == 1.0f) {
-            p.drawImage(QPoint(0, 0), frame_, source.toRect());
+            p.drawImage(QPoint(0, 0), frame_, shown_.toRect());
         } else {
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QRectF(0, 0, kClientW, kClientH), frame_, source);
+            p.drawImage(QRectF(0, 0, kClientW, kClientH), frame_, shown_);
         }
     }
 
 private:
+    void ComposeBoxes()
+    {
+        frame_.fill(Qt::white);
+        QPainter f(&frame_);
+        const RECT& back = g_view->BackBufferRect;
+        for (const auto& box : g_view->TextLayer().Boxes()) {
+            const gdip::Bitmap* bmp = box->Bitmap();
+            if (!bmp) continue;
+            const QImage pixels(reinterpret_cast<const uchar*>(bmp->Bits()), int(bmp->GetWidth()),
+                                int(bmp->GetHeight()), bmp->Stride() * 4, QImage::Format_ARGB32_Premultiplied);
+            const RECT r = box->BoxRect();
+            // frame_ stands where the view's back buffer stands on the sheet.
+            const QPoint at(r.left - back.left, r.top - back.top);
+            f.drawImage(at, pixels, QRect(0, 0, r.right - r.left, r.bottom - r.top));
+        }
+    }
     QImage frame_;
+    QImage client_;
+    QRectF shown_;
 };
 
 FloorWidget* g_floor = nullptr;
@@ -117,17 +163,23 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+void SetZoom(int32_t zoom)
+{
+    if (g_view->ZoomPercent() != zoom) g_view->SetZoomPercent(zoom);
+    g_view->Invalidate(false);
+    g_view->UpdateWindow();
+}
+
 // Runs `prepare` (timed with the repaint when `timePrepare`), then the view's repaint, then the
 // floor's, per iteration; the view's time is the benchmark's, the floor's and the ratio are
 // counters.
 template <typename Prepare>
-void RepaintAgainstFloor(benchmark::State& state, Prepare prepare, bool timePrepare = false)
+void RepaintAgainstFloor(benchmark::State& state, FloorWidget::Mode floorMode, Prepare prepare, bool timePrepare = false)
 {
     const int32_t zoom = int32_t(state.range(0));
-    if (g_view->ZoomPercent() != zoom) g_view->SetZoomPercent(zoom);
-    g_view->Invalidate(false);
-    g_view->UpdateWindow();
-    g_floor->scale = float(zoom) / 100.0f;
+    SetZoom(zoom);
+    g_floor->mode = floorMode;
+    g_floor->SetZoom(zoom);
     g_floor->repaint();
     double viewTotal = 0, floorTotal = 0;
     for (auto _ : state) {
@@ -151,27 +203,67 @@ void RepaintAgainstFloor(benchmark::State& state, Prepare prepare, bool timePrep
 
 void BM_RepaintNothingChanged(benchmark::State& state)
 {
-    RepaintAgainstFloor(state, [] {});
+    RepaintAgainstFloor(state, FloorWidget::Copy, [] {});
 }
-BENCHMARK(BM_RepaintNothingChanged)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintNothingChanged)
+    ->Arg(25)->Arg(50)->Arg(100)->Arg(150)->Arg(200)->Arg(400)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The zoom goes from 100 % to the argument (timed: the zoom change and the paint it asks for;
+// zooming out makes both buffers again around the new visible rect), then back to 100 % with
+// the buffers made around what it shows (not timed).
+// The floor draws what is shown at the new zoom once, scaled smoothly.
+void BM_ZoomChange(benchmark::State& state)
+{
+    const int32_t zoom = int32_t(state.range(0));
+    SetZoom(100);
+    g_view->BackBufferRect = RECT{};
+    SetZoom(100);
+    g_floor->mode = FloorWidget::Scaled;
+    g_floor->SetZoom(zoom);
+    g_floor->repaint();
+    double viewTotal = 0, floorTotal = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        g_view->SetZoomPercent(zoom);
+        g_view->UpdateWindow();
+        const auto t1 = Clock::now();
+        g_floor->repaint();
+        const auto t2 = Clock::now();
+        state.PauseTiming();
+        // Back at 100 % with the buffers made around what 100 % shows, as after working there.
+        g_view->SetZoomPercent(100);
+        g_view->BackBufferRect = RECT{};
+        g_view->Invalidate(false);
+        g_view->UpdateWindow();
+        state.ResumeTiming();
+        viewTotal += Seconds(t0, t1);
+        floorTotal += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t0, t1));
+    }
+    state.SetLabel("100% -> " + std::to_string(zoom) + "%");
+    state.counters["floor_ms"] = floorTotal * 1000.0 / double(state.iterations());
+    state.counters["ratio"] = floorTotal > 0 ? viewTotal / floorTotal : 0.0;
+}
+BENCHMARK(BM_ZoomChange)->Arg(25)->Arg(50)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ComposeFrame(benchmark::State& state)
 {
-    RepaintAgainstFloor(state, [] {
+    RepaintAgainstFloor(state, FloorWidget::Compose, [] {
         g_view->ComposePending = 1;
         g_view->LayerRebuildPending = 0;
     });
 }
-BENCHMARK(BM_ComposeFrame)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeFrame)->Arg(25)->Arg(100)->Arg(150)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RebuildBothBuffers(benchmark::State& state)
 {
-    RepaintAgainstFloor(state, [] {
+    RepaintAgainstFloor(state, FloorWidget::Compose, [] {
         g_view->ComposePending = 1;
         g_view->LayerRebuildPending = 1;
     });
 }
-BENCHMARK(BM_RebuildBothBuffers)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildBothBuffers)->Arg(25)->Arg(100)->Arg(150)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DragBox(benchmark::State& state)
 {
@@ -183,7 +275,7 @@ void BM_DragBox(benchmark::State& state)
     g_view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     int step = 0;
     RepaintAgainstFloor(
-        state,
+        state, FloorWidget::Compose,
         [&] {
             step = 30 - step;
             g_view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + step, at.y));
@@ -196,7 +288,7 @@ BENCHMARK(BM_DragBox)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMil
 void BM_ScrollWithinMargin(benchmark::State& state)
 {
     int step = 0;
-    RepaintAgainstFloor(state, [&step] {
+    RepaintAgainstFloor(state, FloorWidget::Copy, [&step] {
         // Back and forth by 40 pixels: inside the back buffer's margin, so nothing is composed.
         step = 40 - step;
         g_view->SetScrollPos(SB_VERT, step);

@@ -3,17 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}   // namespace
+#include "platform/Bytes.h"
 
 std::string EncodeMaskedRecord(const void* record, size_t size, uint8_t mask)
 {
@@ -32,7 +22,7 @@ std::string EncodeMaskedRecord(const void* record, size_t size, uint8_t mask)
 bool IsMaskedRecordHex(std::string_view value, size_t size)
 {
     if (value.size() != 2 * size) return false;
-    return std::all_of(value.begin(), value.end(), [](char c) { return HexValue(c) >= 0; });
+    return std::all_of(value.begin(), value.end(), [](char c) { return HexDigitValue(c) >= 0; });
 }
 
 void DecodeMaskedRecord(std::string_view value, void* record, size_t size, uint8_t mask)
@@ -41,9 +31,9 @@ void DecodeMaskedRecord(std::string_view value, void* record, size_t size, uint8
     std::memset(bytes, 0, size);
     if (IsMaskedRecordHex(value, size)) {
         for (size_t i = 0; i < size; ++i)
-            bytes[i] = uint8_t(HexValue(value[2 * i]) << 4 | HexValue(value[2 * i + 1]));
+            bytes[i] = uint8_t(HexDigitValue(value[2 * i]) << 4 | HexDigitValue(value[2 * i + 1]));
     } else {
         std::memcpy(bytes, value.data(), std::min(value.size(), size));
     }
-    for (size_t i = 0; i < size; ++i) bytes[i] ^= mask;
+    XorBytes(bytes, size, mask);
 }

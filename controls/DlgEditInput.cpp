@@ -122,3 +122,21 @@ LRESULT CDlgEditInput::OnPaint(WPARAM, LPARAM)
 }
 
 LRESULT CDlgEditInput::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
+
+CDlgEditInput* NewHiddenInput(Window* dialog)
+{
+    auto* input = new CDlgEditInput;
+    if (!input->CreateHidden(dialog)) {
+        delete input;
+        return nullptr;
+    }
+    return input;
+}
+
+void DeleteInput(CDlgEditInput*& input)
+{
+    if (!input) return;
+    if (input->IsCreated()) input->DestroyWindow();
+    delete input;
+    input = nullptr;
+}

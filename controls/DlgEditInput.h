@@ -36,3 +36,8 @@ private:
     RECT fieldRect_{};
     bool shown_ = false;
 };
+
+// A new input window for the dialog, made hidden; null when it could not be made.
+CDlgEditInput* NewHiddenInput(Window* dialog);
+// Destroys the input window, deletes it and clears the pointer; a null pointer is left alone.
+void DeleteInput(CDlgEditInput*& input);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controls/PngButton.h"
+
 CSkinDialog::~CSkinDialog() { FreeBackground(); }
 
 const MessageTable* CSkinDialog::StaticMessageTable()
@@ -84,4 +86,16 @@ LRESULT CSkinDialog::OnMouseMove(WPARAM, LPARAM l)
     const POINT p = PointFromLParam(l);
     MoveControls(p.x, p.y);
     return 0;
+}
+
+void CreateOkCancel(CSkinDialog& dialog, const WString& folder, CPngButton& ok, int32_t okId, const RECT& okRect,
+                    CPngButton& cancel, int32_t cancelId, const RECT& cancelRect)
+{
+    ok.LoadImages(folder, u"\\res\\BtnOnOkNorm.png", u"\\res\\BtnOnOkDown.png", u"\\res\\BtnOnOkHover.png");
+    ok.SetId(okId);
+    ok.Create(dialog.BackgroundDC(), &dialog, okRect, dialog.SrcX(), dialog.SrcY());
+    cancel.LoadImages(folder, u"\\res\\BtnOnCancelNorm.png", u"\\res\\BtnOnCancelDown.png",
+                      u"\\res\\BtnOnCancelHover.png");
+    cancel.SetId(cancelId);
+    cancel.Create(dialog.BackgroundDC(), &dialog, cancelRect, dialog.SrcX(), dialog.SrcY());
 }

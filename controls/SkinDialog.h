@@ -10,6 +10,8 @@
 #include "platform/Gdi.h"
 #include "platform/Window.h"
 
+class CPngButton;
+
 class CSkinDialog : public Dialog {
 public:
     CSkinDialog(int32_t srcX, int32_t srcY) : srcX_(srcX), srcY_(srcY) {}
@@ -52,3 +54,8 @@ private:
     MemoryDC backgroundDC_;
     GdiBitmap background_;
 };
+
+// The OK and Cancel buttons of a skinned dialog, with the program's common images, made over the
+// dialog's background at its offset.
+void CreateOkCancel(CSkinDialog& dialog, const WString& folder, CPngButton& ok, int32_t okId, const RECT& okRect,
+                    CPngButton& cancel, int32_t cancelId, const RECT& cancelRect);

@@ -25,23 +25,7 @@ CDrawObj::~CDrawObj() = default;
 
 int CDrawObj::CountHandles() const { return 8; }
 
-int CDrawObj::HandlePos(int n, POINT& out) const
-{
-    const RECT& b = Bounds;
-    const int32_t mx = b.left + (b.right - b.left) / 2, my = b.top + (b.bottom - b.top) / 2;
-    switch (n) {
-    case 1: out = POINT{b.left, b.top}; break;
-    case 2: out = POINT{mx, b.top}; break;
-    case 3: out = POINT{b.right, b.top}; break;
-    case 4: out = POINT{b.right, my}; break;
-    case 5: out = POINT{b.right, b.bottom}; break;
-    case 6: out = POINT{mx, b.bottom}; break;
-    case 7: out = POINT{b.left, b.bottom}; break;
-    case 8: out = POINT{b.left, my}; break;
-    default: return -1;
-    }
-    return 0;
-}
+int CDrawObj::HandlePos(int n, POINT& out) const { return RectHandlePoint(Bounds, n, out) ? 0 : -1; }
 
 SystemCursor CDrawObj::CursorForHandle(int n) const
 {
@@ -74,9 +58,7 @@ int CDrawObj::FindHandleAt(int32_t x, int32_t y) const
     for (int i = 1; i <= n; ++i) {
         POINT h;
         if (HandlePos(i, h) != 0) continue;
-        if (int64_t(x) >= int64_t(h.x) - 3 && int64_t(x) < int64_t(h.x) + 3 && int64_t(y) >= int64_t(h.y) - 3 &&
-            int64_t(y) < int64_t(h.y) + 3)
-            return i;
+        if (InHandleSquare(h, x, y)) return i;
     }
     return 0;
 }
@@ -122,6 +104,23 @@ int CDrawObj::DragHandleTo(int handle, int32_t x, int32_t y)
 }
 
 int CDrawObj::WriteRecord(int32_t&, std::vector<uint8_t>&) const { return -1; }
+
+DrawObjFields CDrawObj::RecordFields(int32_t kind) const
+{
+    DrawObjFields f;
+    f.kind = kind;
+    f.bounds = Bounds;
+    f.line = Line;
+    f.fill = Fill;
+    return f;
+}
+
+void CDrawObj::TakeRecordFields(const DrawObjFields& f)
+{
+    Bounds = f.bounds;
+    Line = f.line;
+    Fill = f.fill;
+}
 int CDrawObj::ReadRecord(int32_t, const uint8_t*, size_t) { return -1; }
 int CDrawObj::PaintToGraphics(const RECT&, gdip::Graphics&) const { return -1; }
 
@@ -217,11 +216,7 @@ int CDrawRect::DragHandleTo(int handle, int32_t x, int32_t y)
 
 int CDrawRect::WriteRecord(int32_t& kind, std::vector<uint8_t>& out) const
 {
-    DrawObjFields f;
-    f.kind = Kind;
-    f.bounds = Bounds;
-    f.line = Line;
-    f.fill = Fill;
+    DrawObjFields f = RecordFields(Kind);
     f.rx = Rx;
     f.ry = Ry;
     out = EncodeDrawObjRecord(f);
@@ -235,9 +230,7 @@ int CDrawRect::ReadRecord(int32_t kind, const uint8_t* data, size_t size)
     DrawObjFields f;
     if (kind < kShapeRectangle || kind > kShapeLine || !DecodeDrawObjRecord(kind, data, size, f)) return -1;
     Kind = kind;
-    Bounds = f.bounds;
-    Line = f.line;
-    Fill = f.fill;
+    TakeRecordFields(f);
     if (kind == kShapeRoundRect) {
         Rx = f.rx;
         Ry = f.ry;
@@ -381,11 +374,7 @@ int CDrawPoly::RecalcBounds()
 
 int CDrawPoly::WriteRecord(int32_t& kind, std::vector<uint8_t>& out) const
 {
-    DrawObjFields f;
-    f.kind = kShapePolygon;
-    f.bounds = Bounds;
-    f.line = Line;
-    f.fill = Fill;
+    DrawObjFields f = RecordFields(kShapePolygon);
     f.capacity = capacity_;
     f.vertices = vertices_;
     out = EncodeDrawObjRecord(f);
@@ -397,9 +386,7 @@ int CDrawPoly::ReadRecord(int32_t kind, const uint8_t* data, size_t size)
 {
     DrawObjFields f;
     if (kind != kShapePolygon || !DecodeDrawObjRecord(kind, data, size, f)) return -1;
-    Bounds = f.bounds;
-    Line = f.line;
-    Fill = f.fill;
+    TakeRecordFields(f);
     capacity_ = f.capacity;
     vertices_ = std::move(f.vertices);
     // The bounds always hold the vertices, whatever the record said.

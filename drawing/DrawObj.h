@@ -72,6 +72,10 @@ protected:
     // The bounds test: the normalised bounds, widened by 3 on each side shorter than 5, meet
     // the normalised rectangle.
     bool BoundsMeet(const RECT& r) const;
+    // The record fields every shape has (the kind, the bounds and the styles), and taking them
+    // back from a read record.
+    DrawObjFields RecordFields(int32_t kind) const;
+    void TakeRecordFields(const DrawObjFields& f);
 };
 
 class CDrawRect : public CDrawObj {

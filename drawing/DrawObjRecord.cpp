@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/Bytes.h"
+
 size_t DrawObjRecordSize(int32_t kind, size_t vertexCount)
 {
     switch (kind) {
@@ -20,7 +22,7 @@ size_t DrawObjRecordSize(int32_t kind, size_t vertexCount)
 
 void MaskDrawObjBytes(uint8_t* data, size_t size)
 {
-    for (size_t i = 0; i < size; ++i) data[i] ^= kDrawObjRecordMask;
+    XorBytes(data, size, kDrawObjRecordMask);
 }
 
 std::vector<uint8_t> EncodeDrawObjRecord(const DrawObjFields& f)

@@ -8,19 +8,21 @@ std::string EncodeLineSet(const LineStyle& style) { return EncodeMaskedRecord(&s
 
 std::string EncodeColorSet(const FillStyle& style) { return EncodeMaskedRecord(&style, sizeof style, kLineColorMask); }
 
-LineStyle DecodeLineSet(std::string_view value)
+namespace {
+
+template <class Style>
+Style DecodeStyle(std::string_view value)
 {
-    LineStyle style;
+    Style style;
     DecodeMaskedRecord(value, &style, sizeof style, kLineColorMask);
     return style;
 }
 
-FillStyle DecodeColorSet(std::string_view value)
-{
-    FillStyle style;
-    DecodeMaskedRecord(value, &style, sizeof style, kLineColorMask);
-    return style;
-}
+}   // namespace
+
+LineStyle DecodeLineSet(std::string_view value) { return DecodeStyle<LineStyle>(value); }
+
+FillStyle DecodeColorSet(std::string_view value) { return DecodeStyle<FillStyle>(value); }
 
 namespace {
 

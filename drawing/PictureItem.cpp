@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/Utilities.h"
+#include "drawing/ShapeGeometry.h"
 #include "platform/Files.h"
 
 namespace {
@@ -268,19 +269,7 @@ int CPictureItem::ResizeByHandle(int handle, int32_t x, int32_t y)
 int CPictureItem::HandlePoint(int handle, POINT& out) const
 {
     if (!IsQuarterTurn()) return -1;
-    const int32_t L = AxisRect.left, T = AxisRect.top, R = AxisRect.right, B = AxisRect.bottom;
-    const int32_t mx = L + (R - L) / 2, my = T + (B - T) / 2;
-    switch (handle) {
-    case 1: out = {L, T}; return 0;
-    case 2: out = {mx, T}; return 0;
-    case 3: out = {R, T}; return 0;
-    case 4: out = {R, my}; return 0;
-    case 5: out = {R, B}; return 0;
-    case 6: out = {mx, B}; return 0;
-    case 7: out = {L, B}; return 0;
-    case 8: out = {L, my}; return 0;
-    default: return -1;
-    }
+    return RectHandlePoint(AxisRect, handle, out) ? 0 : -1;
 }
 
 int CPictureItem::HitHandle(POINT p) const
@@ -289,8 +278,7 @@ int CPictureItem::HitHandle(POINT p) const
     for (int handle = 1; handle <= 8; ++handle) {
         POINT h;
         HandlePoint(handle, h);
-        if (p.x >= h.x - 3 && p.x < h.x + 3 && p.y >= h.y - 3 && p.y < h.y + 3)
-            return handle % 2 == 0 ? handle : 0;
+        if (InHandleSquare(h, p.x, p.y)) return handle % 2 == 0 ? handle : 0;
     }
     return 0;
 }

@@ -6,9 +6,46 @@
 
 RECT Normalized(RECT r)
 {
-    if (r.left > r.right) std::swap(r.left, r.right);
-    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    NormalizeRect(r);
     return r;
+}
+
+RECT BoundingUnion(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+bool RectHandlePoint(const RECT& r, int n, POINT& out)
+{
+    const int32_t mx = r.left + (r.right - r.left) / 2, my = r.top + (r.bottom - r.top) / 2;
+    switch (n) {
+    case 1: out = POINT{r.left, r.top}; return true;
+    case 2: out = POINT{mx, r.top}; return true;
+    case 3: out = POINT{r.right, r.top}; return true;
+    case 4: out = POINT{r.right, my}; return true;
+    case 5: out = POINT{r.right, r.bottom}; return true;
+    case 6: out = POINT{mx, r.bottom}; return true;
+    case 7: out = POINT{r.left, r.bottom}; return true;
+    case 8: out = POINT{r.left, my}; return true;
+    default: return false;
+    }
+}
+
+bool InHandleSquare(POINT h, int32_t x, int32_t y)
+{
+    return int64_t(x) >= int64_t(h.x) - 3 && int64_t(x) < int64_t(h.x) + 3 && int64_t(y) >= int64_t(h.y) - 3 &&
+           int64_t(y) < int64_t(h.y) + 3;
+}
+
+uint8_t EdgesNear(const RECT& area, const RECT& r, const RECT& margins)
+{
+    uint8_t edges = 0;
+    if (area.left >= r.left - margins.left) edges |= 1;
+    if (area.top >= r.top - margins.top) edges |= 2;
+    if (r.right + margins.right >= area.right) edges |= 4;
+    if (r.bottom + margins.bottom >= area.bottom) edges |= 8;
+    return edges;
 }
 
 bool RectsMeet(const RECT& a, const RECT& b)

@@ -15,6 +15,17 @@ struct GeoPoint {
 
 // The rectangle with left ≤ right and top ≤ bottom.
 RECT Normalized(RECT r);
+// The smallest rectangle holding both (an empty one counts too, unlike UnionRect).
+RECT BoundingUnion(const RECT& a, const RECT& b);
+// Handle n of a rectangle, 1 to 8 clockwise from the top-left corner: the corners at odd n, the
+// middles of the top, right, bottom and left sides at 2, 4, 6 and 8. False for another n.
+bool RectHandlePoint(const RECT& r, int n, POINT& out);
+// Whether (x, y) lies in the 6 × 6 square around a handle at h that takes a press.
+bool InHandleSquare(POINT h, int32_t x, int32_t y);
+
+// The edges of a layer's area (bits 1 left, 2 top, 4 right, 8 bottom) that lie within the
+// margins (given per side as left, top, right, bottom) of a rectangle, or inside them.
+uint8_t EdgesNear(const RECT& area, const RECT& r, const RECT& margins);
 // Whether two rectangles share a pixel.
 bool RectsMeet(const RECT& a, const RECT& b);
 

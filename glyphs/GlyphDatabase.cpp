@@ -339,6 +339,29 @@ int CGlyphDatabase::ListVersions(char16_t code, const VersionSink& sink)
     }
 }
 
+int CGlyphDatabase::ListVersionIds(char16_t code, const VersionIdSink& sink, bool onlyInUse)
+{
+    try {
+        std::vector<int32_t> ids;
+        {
+            SqlQuery q = Connect().db.ExecQuery(SqlFormat(onlyInUse
+                                                              ? "select WordId from WordsTable where WordFlag = %lu and UseFlag = 1;"
+                                                              : "select WordId from WordsTable where WordFlag = %lu;",
+                                                          FlagOf(code)));
+            for (; !q.Eof(); q.NextRow()) {
+                const int64_t id = q.GetInt64Field(0);
+                if (id >= 0 && id <= std::numeric_limits<int32_t>::max()) ids.push_back(int32_t(id));
+            }
+        }
+        if (sink)
+            for (int32_t id : ids) sink(id);
+        return 0;
+    } catch (...) {
+        Disconnect();
+        return -1;
+    }
+}
+
 CGlyphDatabase& TheGlyphDatabase()
 {
     static CGlyphDatabase database;

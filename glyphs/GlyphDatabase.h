@@ -64,6 +64,11 @@ public:
     // so a failing file hands over nothing. 0, also when there is no version.
     using VersionSink = std::function<void(uint8_t useFlag, int32_t wordId, GlyphRecord&& record)>;
     int ListVersions(char16_t code, const VersionSink& sink);
+    // The WordIds of the same versions in the same order (only those in use when asked), read
+    // from the character's index alone: no record is read, so rows whose record is not sound
+    // are among them (LoadVersion tells). 0 or -1, as above.
+    using VersionIdSink = std::function<void(int32_t wordId)>;
+    int ListVersionIds(char16_t code, const VersionIdSink& sink, bool onlyInUse = false);
 
     CGlyphDatabase();
     ~CGlyphDatabase();

@@ -1,4 +1,5 @@
-// Little-endian fields of stored records, written and read byte by byte.
+// Little-endian fields of stored records, written and read byte by byte, and the byte helpers
+// the stored forms share.
 #pragma once
 
 #include <cstddef>
@@ -31,4 +32,13 @@ inline int32_t GetLE32Signed(const uint8_t* p) { return int32_t(GetLE32(p)); }
 inline void XorBytes(uint8_t* p, size_t n, uint8_t mask)
 {
     for (size_t i = 0; i < n; ++i) p[i] ^= mask;
+}
+
+// The value of one hexadecimal digit (either case), or -1.
+inline int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }

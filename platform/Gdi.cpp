@@ -7,8 +7,12 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/detail/QtBridge.h"
 
@@ -94,8 +98,16 @@ QImage* DCData::TargetImage()
     return nullptr;
 }
 
+uint64_t NextChangeStamp()
+{
+    static std::atomic<uint64_t> clock{0};
+    return ++clock;
+}
+
 QPainter* DCData::Painter()
 {
+    // Whatever the painter draws lands on the selected bitmap.
+    if (!external && !selected.IsNull()) selected.Data()->Touch();
     QPainter* p = external;
     if (!p) {
         if (!own || !own->isActive()) {
@@ -150,6 +162,25 @@ bool GdiBitmap::Create(int32_t width, int32_t height)
     return true;
 }
 
+bool GdiBitmap::CreateUntouched(int32_t width, int32_t height)
+{
+    data_.reset();
+    if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return false;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t length = (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
+    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED) return false;
+    data_ = std::make_shared<ImageData>();
+    data_->mapping = at;
+    data_->mapped = length;
+    data_->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
+    if (data_->image.isNull()) {
+        data_.reset();
+        return false;
+    }
+    return true;
+}
+
 bool GdiBitmap::CreateWithAlpha(int32_t width, int32_t height)
 {
     data_.reset();
@@ -186,12 +217,15 @@ bool GdiBitmap::HasAlpha() const { return !IsNull() && data_->image.format() == 
 
 uint32_t* GdiBitmap::Bits()
 {
-    return IsNull() ? nullptr : reinterpret_cast<uint32_t*>(data_->image.bits());
+    if (IsNull()) return nullptr;
+    data_->Touch();
+    return reinterpret_cast<uint32_t*>(data_->image.bits());
 }
 const uint32_t* GdiBitmap::Bits() const
 {
     return IsNull() ? nullptr : reinterpret_cast<const uint32_t*>(data_->image.constBits());
 }
+uint64_t GdiBitmap::ChangeStamp() const { return data_ ? data_->stamp : 0; }
 int32_t GdiBitmap::Stride() const { return IsNull() ? 0 : int32_t(data_->image.bytesPerLine() / 4); }
 
 COLORREF GdiBitmap::GetPixel(int32_t x, int32_t y) const
@@ -539,6 +573,7 @@ void DC::DrawFocusRect(const RECT& r)
     QImage* img = data_->TargetImage();
     QRect q = DeviceRect(*data_, n);
     if (img && data_->external == nullptr) {
+        if (!data_->selected.IsNull()) data_->selected.Data()->Touch();
         data_->End();   // direct pixel work: no painter may hold the image
         QRect clip = img->rect();
         if (data_->clipped) clip &= data_->Mapping().mapRect(data_->clip);

@@ -49,6 +49,9 @@ public:
     // size is not positive or the memory cannot be had.
     bool Create(int32_t width, int32_t height);
     bool CreateWithAlpha(int32_t width, int32_t height);   // a DIB section, all zero
+    // A device bitmap whose pixels are zero words (black) and take no memory until they are
+    // written: for large bitmaps of which only parts are ever used.
+    bool CreateUntouched(int32_t width, int32_t height);
     // A bitmap file (BMP, or any format the image decoder knows) at its natural size.
     bool LoadFromFile(const WString& path);
     void Delete();
@@ -62,6 +65,10 @@ public:
     uint32_t* Bits();
     const uint32_t* Bits() const;
     int32_t Stride() const;
+
+    // Changes whenever the pixels may have changed (a drawing on a DC it is selected into, a
+    // write through Bits or SetPixel); no two bitmaps share a stamp. 0 for a null bitmap.
+    uint64_t ChangeStamp() const;
 
     COLORREF GetPixel(int32_t x, int32_t y) const;   // CLR_INVALID outside
     void SetPixel(int32_t x, int32_t y, COLORREF color);

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/Files.h"
 #include "platform/detail/QtBridge.h"
 
@@ -445,7 +448,93 @@ QImage::Format QtFormatOf(PixelFormat format)
     default: return QImage::Format_ARGB32;
     }
 }
+size_t PageSize()
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+size_t RoundToPages(size_t bytes) { return (bytes + PageSize() - 1) / PageSize() * PageSize(); }
 }   // namespace
+
+}   // namespace gdip
+
+platform_detail::ImageData::~ImageData()
+{
+    image = QImage();
+    if (mapping) munmap(mapping, mapped);
+}
+
+namespace gdip {
+
+std::unique_ptr<Bitmap> Bitmap::MakeGrowable(int32_t width, int32_t height, PixelFormat format)
+{
+    // Rows of 32-bit pixels only.
+    if (format == PixelFormat64bppPARGB) return nullptr;
+    if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return nullptr;
+    const size_t stride = size_t(width) * 4, length = RoundToPages(stride * size_t(height));
+    // Fresh anonymous memory reads as zero and takes room only where it is written.
+    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    auto bitmap = std::unique_ptr<Bitmap>(new Bitmap(width, 0, format));
+    bitmap->status_ = Ok;
+    bitmap->data_ = std::make_shared<ImageData>();
+    bitmap->data_->mapping = at;
+    bitmap->data_->mapped = length;
+    bitmap->data_->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(stride), QtFormatOf(format));
+    if (bitmap->data_->image.isNull()) return nullptr;
+    return bitmap;
+}
+
+bool Bitmap::IsGrowable() const { return data_ && data_->mapping; }
+
+Status Bitmap::GrowRows(int32_t height)
+{
+    if (!IsGrowable()) return NotImplemented;
+    QImage& image = data_->image;
+    if (height <= image.height()) return Ok;
+    const size_t stride = size_t(image.bytesPerLine()), length = RoundToPages(stride * size_t(height));
+    void* at = data_->mapping;
+    if (length > data_->mapped) {
+        // The kernel moves the pages themselves: no pixel is copied.
+        at = mremap(data_->mapping, data_->mapped, length, MREMAP_MAYMOVE);
+        if (at == MAP_FAILED) return OutOfMemory;
+        data_->mapping = at;
+        data_->mapped = length;
+    }
+    const QImage::Format format = image.format();
+    const int width = image.width();
+    image = QImage(static_cast<uchar*>(at), width, height, qsizetype(stride), format);
+    data_->Touch();
+    return image.isNull() ? OutOfMemory : Ok;
+}
+
+void Bitmap::ReleaseRows(int32_t top, int32_t bottom)
+{
+    if (IsNull()) return;
+    QImage& image = data_->image;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height());
+    if (top >= bottom) return;
+    data_->Touch();
+    const size_t stride = size_t(image.bytesPerLine());
+    auto* base = static_cast<uint8_t*>(IsGrowable() ? data_->mapping : image.bits());
+    const size_t from = size_t(top) * stride, to = size_t(bottom) * stride;
+    if (!IsGrowable()) {
+        std::memset(base + from, 0, to - from);
+        return;
+    }
+    // Whole pages go back (they read as zero afterwards); the bytes of pages shared with rows
+    // that stay are cleared.
+    const size_t page = PageSize();
+    const size_t first = (from + page - 1) / page * page, last = to / page * page;
+    if (first >= last) {
+        std::memset(base + from, 0, to - from);
+        return;
+    }
+    std::memset(base + from, 0, first - from);
+    std::memset(base + last, 0, to - last);
+    madvise(base + first, last - first, MADV_DONTNEED);
+}
 
 Bitmap::Bitmap(int32_t width, int32_t height, PixelFormat format)
 {
@@ -584,6 +673,7 @@ Status Bitmap::SetPixel(int32_t x, int32_t y, ARGB color)
 {
     if (IsNull() || x < 0 || y < 0 || x >= int32_t(GetWidth()) || y >= int32_t(GetHeight()))
         return InvalidParameter;
+    data_->Touch();
     if (data_->image.depth() != 32) {
         data_->image.setPixelColor(x, y, QColor::fromRgba(color));
         return Ok;
@@ -595,7 +685,9 @@ Status Bitmap::SetPixel(int32_t x, int32_t y, ARGB color)
 
 uint32_t* Bitmap::Bits()
 {
-    return IsNull() || data_->image.depth() != 32 ? nullptr : reinterpret_cast<uint32_t*>(data_->image.bits());
+    if (IsNull() || data_->image.depth() != 32) return nullptr;
+    data_->Touch();
+    return reinterpret_cast<uint32_t*>(data_->image.bits());
 }
 const uint32_t* Bitmap::Bits() const
 {
@@ -840,6 +932,7 @@ Graphics::Graphics(Image* image) : data_(std::make_unique<GraphicsData>())
         data_->status = InvalidParameter;
         return;
     }
+    image->Data()->Touch();
     data_->image = &image->Data()->image;
     data_->own = std::make_unique<QPainter>();
     if (!data_->own->begin(data_->image)) {
@@ -972,6 +1065,21 @@ Status Graphics::SetClip(const RectF& r)
     data_->clip = QRectF(r.X, r.Y, r.Width, r.Height);
     return Ok;
 }
+Status Graphics::GetVisibleClipBounds(RectF* bounds) const
+{
+    if (!bounds || !data_->painter || !data_->painter->device()) return InvalidParameter;
+    const QPaintDevice* device = data_->painter->device();
+    const QTransform toDevice = data_->world * data_->base;
+    bool invertible = false;
+    const QTransform toWorld = toDevice.inverted(&invertible);
+    if (!invertible) return InvalidParameter;
+    QRectF seen = toWorld.mapRect(QRectF(0, 0, device->width(), device->height()));
+    // The clip is given, and applied, in world coordinates.
+    if (data_->clipped) seen &= data_->clip;
+    *bounds = RectF(float(seen.x()), float(seen.y()), float(seen.width()), float(seen.height()));
+    return Ok;
+}
+
 Status Graphics::ResetClip()
 {
     data_->clipped = false;
@@ -1005,12 +1113,16 @@ Status DrawScaled(GraphicsData& g, const QImage& img, const QRectF& dest, const 
     if (smooth && t.type() <= QTransform::TxScale) {
         const double dw = std::abs(dest.width() * t.m11()), dh = std::abs(dest.height() * t.m22());
         if (dw < src.width() * 0.5 || dh < src.height() * 0.5) {
-            // Only a part of the source is copied first; the whole source is scaled as it is.
+            // Only the part of the source is scaled; a part inside the image is read in place.
             const QRect part = src.toAlignedRect();
             const QSize to(std::max(1, int(std::lround(dw))), std::max(1, int(std::lround(dh))));
-            const QImage scaled = part == img.rect()
-                                      ? img.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                      : img.copy(part).scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const bool inside = img.rect().contains(part) && img.depth() == 32;
+            const QImage view = inside ? QImage(img.constBits() + qsizetype(part.top()) * img.bytesPerLine() +
+                                                    qsizetype(part.left()) * 4,
+                                                part.width(), part.height(), img.bytesPerLine(), img.format())
+                                       : img.copy(part);
+            const QImage scaled = part == img.rect() ? img.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                     : view.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             p->drawImage(dest, scaled, QRectF(0, 0, scaled.width(), scaled.height()));
             return g.status = Ok;
         }

@@ -204,6 +204,19 @@ public:
     // top-left corner at (x, y), clipped to both. A pixel that is wholly transparent there becomes
     // `transparent`: what a surface cleared to it shows where nothing visible was drawn.
     Status CopyStraightFrom(const Bitmap& from, const Rect& source, int32_t x, int32_t y, ARGB transparent);
+    // A bitmap, all zero, whose pixels are memory of their own that only holds what has been
+    // written: rows can be added at its bottom without copying the others (GrowRows), and rows
+    // can be given back (ReleaseRows). Null when the memory cannot be had.
+    static std::unique_ptr<Bitmap> MakeGrowable(int32_t width, int32_t height, PixelFormat format);
+    bool IsGrowable() const;
+    // A growable bitmap at least this high, its rows kept, the new ones zero: Ok, or
+    // OutOfMemory (the bitmap unchanged) or NotImplemented for other bitmaps. Nothing may be
+    // drawing on it, and no pointer to its pixels is kept across the call.
+    Status GrowRows(int32_t height);
+    // Rows top to bottom become zero words; in a growable bitmap their memory goes back to the
+    // system until they are written again.
+    void ReleaseRows(int32_t top, int32_t bottom);
+
     // Direct access to the pixels (rows top-down, Stride() words apart). No graphics surface
     // may be drawing on the bitmap while they are used.
     uint32_t* Bits();
@@ -359,6 +372,9 @@ public:
     Status ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrderPrepend);
     Status SetClip(const RectF& r);
     Status ResetClip();
+    // The part of the surface that drawing can still reach (inside the clip), in the surface's
+    // world coordinates; InvalidParameter when there is no surface.
+    Status GetVisibleClipBounds(RectF* bounds) const;
 
     Status DrawImage(const Image* image, float x, float y);
     Status DrawImage(const Image* image, const RectF& dest);

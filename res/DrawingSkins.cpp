@@ -75,31 +75,28 @@ bool DrawStyleHeader(const std::string& out, const SkinKit& kit)
     return kit.save(bmp, out, "LineColorBtn.bmp", u"image/bmp");
 }
 
-// A dialog background shown from (2, 2): a gradient with the captions of its fields at the given
-// client points and white field frames.
-struct Caption {
-    const char16_t* text;
-    float x, y;
-};
+}   // namespace
 
 bool DrawDialogBackground(const std::string& folder, const char* name, int w, int h, const SkinKit& kit,
-                          std::initializer_list<Caption> captions, std::initializer_list<RectF> fields)
+                          std::initializer_list<SkinCaption> captions, std::initializer_list<RectF> fields,
+                          std::initializer_list<SkinRule> rules, int offset)
 {
-    Bitmap bmp(w + 4, h + 4);
+    const float o = float(offset);
+    Bitmap bmp(w + 2 * offset, h + 2 * offset);
     Graphics g(&bmp);
     g.SetSmoothingMode(SmoothingModeAntiAlias);
-    kit.gradient(g, w + 4, h + 4, 0xFFF7FAFD, 0xFFDDE7F3);
-    for (const Caption& c : captions) kit.label(g, c.text, 2 + c.x, 2 + c.y, 16, kInk);
+    kit.gradient(g, w + 2 * offset, h + 2 * offset, 0xFFF7FAFD, 0xFFDDE7F3);
+    Pen rule(0xFFB9C9DE, 1);
+    for (const SkinRule& r : rules) g.DrawLine(&rule, o + r.x1, o + r.y, o + r.x2, o + r.y);
+    for (const SkinCaption& c : captions) kit.label(g, c.text, o + c.x, o + c.y, c.height, kInk);
     SolidBrush white(0xFFFFFFFF);
     Pen frame(0xFF8FA6C4, 1);
     for (const RectF& r : fields) {
-        g.FillRectangle(&white, RectF(2 + r.X, 2 + r.Y, r.Width, r.Height));
-        g.DrawRectangle(&frame, RectF(2 + r.X - 0.5f, 2 + r.Y - 0.5f, r.Width + 1, r.Height + 1));
+        g.FillRectangle(&white, RectF(o + r.X, o + r.Y, r.Width, r.Height));
+        g.DrawRectangle(&frame, RectF(o + r.X - 0.5f, o + r.Y - 0.5f, r.Width + 1, r.Height + 1));
     }
     return kit.save(bmp, folder, name, u"image/bmp");
 }
-
-}   // namespace
 
 bool DrawDrawingSkins(const std::string& out, const SkinKit& kit)
 {

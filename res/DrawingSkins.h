@@ -1,6 +1,7 @@
 // The skins of the drawing pane and its dialogs, drawn with the generator's shared pieces.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,3 +18,18 @@ struct SkinKit {
 // The shape palette's picture, the style palette's header, and the line and fill dialogs'
 // backgrounds and colour buttons.
 bool DrawDrawingSkins(const std::string& out, const SkinKit& kit);
+
+// A dialog background of w × h client pixels shown from (offset, offset): a gradient, rules (a
+// line from x1 to x2 at y), the captions of its fields at the given client points and white field
+// frames; saved as folder/name.
+struct SkinCaption {
+    const char16_t* text;
+    float x, y;
+    int height = 16;
+};
+struct SkinRule {
+    float x1, x2, y;
+};
+bool DrawDialogBackground(const std::string& folder, const char* name, int w, int h, const SkinKit& kit,
+                          std::initializer_list<SkinCaption> captions, std::initializer_list<gdip::RectF> fields,
+                          std::initializer_list<SkinRule> rules = {}, int offset = 2);

@@ -192,27 +192,12 @@ bool DrawFormatDialogSkins(const std::string& out)
     bool ok = true;
     const std::string dlg = out + "/DlgFontSet";
     CreateOneFolder(PathFromNative(dlg));
-    {   // 459 × 293 client pixels shown from (12, 12).
-        const int w = 459 + 24, h = 293 + 24;
-        Bitmap bmp(w, h);
-        Graphics g(&bmp);
-        g.SetSmoothingMode(SmoothingModeAntiAlias);
-        Gradient(g, w, h, 0xFFF7FAFD, 0xFFDDE7F3);
-        Pen line(0xFFB9C9DE, 1);
-        g.DrawLine(&line, 12 + 15.0f, 12 + 205.5f, 12 + 444.0f, 12 + 205.5f);
-        Label(g, u"文字样式", 12 + 20, 12 + 18, 18, 0xFF1E3A5F);
-        Label(g, u"字符间距", 12 + 270, 12 + 53, 16, 0xFF1E3A5F);
-        Label(g, u"行间距", 12 + 270, 12 + 83, 16, 0xFF1E3A5F);
-        Label(g, u"不透明度 (50-255)", 12 + 95, 12 + 168, 16, 0xFF1E3A5F);
-        SolidBrush field(0xFFFFFFFF);
-        Pen frame(0xFF8FA6C4, 1);
-        for (const RectF& r : {RectF(12 + 360, 12 + 50, 75, 25), RectF(12 + 360, 12 + 80, 75, 25),
-                               RectF(12 + 250, 12 + 165, 75, 25)}) {
-            g.FillRectangle(&field, r);
-            g.DrawRectangle(&frame, RectF(r.X - 0.5f, r.Y - 0.5f, r.Width + 1, r.Height + 1));
-        }
-        ok &= Save(bmp, dlg, "DlgFontSetBk.bmp", u"image/bmp");
-    }
+    // 459 × 293 client pixels shown from (12, 12).
+    ok &= DrawDialogBackground(dlg, "DlgFontSetBk.bmp", 459, 293, SkinKit{Save, Gradient, Label, Button},
+                               {{u"文字样式", 20, 18, 18}, {u"字符间距", 270, 53}, {u"行间距", 270, 83},
+                                {u"不透明度 (50-255)", 95, 168}},
+                               {RectF(360, 50, 75, 25), RectF(360, 80, 75, 25), RectF(250, 165, 75, 25)},
+                               {{15, 444, 205.5f}}, 12);
     const char* states[3] = {"Norm", "Down", "Hover"};
     // Label images: the states the controls use are 0 normal, 1 hover, 2 pressed; the files are
     // named Norm, Down and Hover.

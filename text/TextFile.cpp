@@ -152,38 +152,76 @@ void AppendMasked(std::string& out, const void* record, size_t size, uint8_t mas
 
 namespace {
 
-// Copies a record into place masked.
-uint8_t* PutMasked(uint8_t* to, const void* record, size_t size, uint8_t mask)
-{
-    const auto* from = static_cast<const uint8_t*>(record);
-    for (size_t i = 0; i < size; ++i) to[i] = from[i] ^ mask;
-    return to + size;
-}
+// Writes the file's records, masked, in pieces of about a megabyte: each piece is handed to
+// `put` (false from it ends the writing) as soon as it is full, so that no copy of the whole
+// file is made.
+class MaskedWriter {
+public:
+    explicit MaskedWriter(const std::function<bool(const uint8_t*, size_t)>& put) : put_(put)
+    {
+        buffer_.resize(kPiece);
+    }
+    bool Put(const void* record, size_t size, uint8_t mask)
+    {
+        if (used_ + size > buffer_.size() && !Drain()) return false;
+        const auto* from = static_cast<const uint8_t*>(record);
+        uint8_t* to = buffer_.data() + used_;
+        // Eight bytes at a time, then the rest.
+        const uint64_t wide = 0x0101010101010101ull * mask;
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            word ^= wide;
+            std::memcpy(to + i, &word, 8);
+        }
+        for (; i < size; ++i) to[i] = from[i] ^ mask;
+        used_ += size;
+        return true;
+    }
+    bool Drain()
+    {
+        const bool ok = used_ == 0 || put_(buffer_.data(), used_);
+        used_ = 0;
+        return ok;
+    }
+
+private:
+    static constexpr size_t kPiece = size_t(1) << 20;
+    const std::function<bool(const uint8_t*, size_t)>& put_;
+    std::vector<uint8_t> buffer_;
+    size_t used_ = 0;
+};
 
 }   // namespace
 
-std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes)
+bool EncodeTextFile(const std::vector<CWordsBase*>& boxes, const std::function<bool(const uint8_t*, size_t)>& put)
 {
-    size_t size = kTextHeaderSize;
-    for (const CWordsBase* box : boxes) {
-        size += kBoxRecordSize;
-        for (const WordsRun* run : box->Runs()) size += kRunRecordSize + kCellRecordSize * run->cells.size();
-    }
-    std::string out(size, '\0');
-    uint8_t* p = reinterpret_cast<uint8_t*>(out.data());
+    MaskedWriter out(put);
     TextFileHeader header;
     header.boxCount = int32_t(boxes.size());
-    p = PutMasked(p, &header, sizeof header, kTextHeaderMask);
+    if (!out.Put(&header, sizeof header, kTextHeaderMask)) return false;
     for (CWordsBase* box : boxes) {
         BoxDescriptor descriptor;
         box->GetDescriptor(descriptor);
         box->StoreRunCounts();
-        p = PutMasked(p, &descriptor, sizeof descriptor, kBoxDescriptorMask);
+        if (!out.Put(&descriptor, sizeof descriptor, kBoxDescriptorMask)) return false;
         for (const WordsRun* run : box->Runs()) {
-            p = PutMasked(p, &run->rec, kRunRecordSize, kRunRecordMask);
-            for (const WordCell* cell : run->cells) p = PutMasked(p, cell, kCellRecordSize, kCellRecordMask);
+            if (!out.Put(&run->rec, kRunRecordSize, kRunRecordMask)) return false;
+            for (const WordCell* cell : run->cells)
+                if (!out.Put(cell, kCellRecordSize, kCellRecordMask)) return false;
         }
     }
+    return out.Drain();
+}
+
+std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes)
+{
+    std::string out;
+    EncodeTextFile(boxes, [&out](const uint8_t* data, size_t size) {
+        out.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    });
     return out;
 }
 
@@ -196,8 +234,9 @@ int WriteTextFile(const WString& path, const std::vector<CWordsBase*>& boxes)
 int PrepareTextFile(const WString& path, const std::vector<CWordsBase*>& boxes, AtomicFileWriter& file)
 {
     RemoveLeftoverTempFiles(path);
-    const std::string bytes = EncodeTextFile(boxes);
-    if (!file.Open(path) || !file.Write(bytes.data(), bytes.size()) || !file.Flush()) {
+    if (!file.Open(path) ||
+        !EncodeTextFile(boxes, [&file](const uint8_t* data, size_t size) { return file.Write(data, size); }) ||
+        !file.Flush()) {
         file.Abandon();
         return -1;
     }

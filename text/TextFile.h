@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ void AppendMasked(std::string& out, const void* record, size_t size, uint8_t mas
 // The whole text file of these boxes, in order. Each box fills its descriptor and stores its
 // run counts.
 std::string EncodeTextFile(const std::vector<CWordsBase*>& boxes);
+// The same bytes handed over in pieces as they are made; false when `put` refused one.
+bool EncodeTextFile(const std::vector<CWordsBase*>& boxes, const std::function<bool(const uint8_t*, size_t)>& put);
 // Writes the text file at path (a temporary file renamed over the old one): 0, or -1 with the
 // old file untouched.
 int WriteTextFile(const WString& path, const std::vector<CWordsBase*>& boxes);

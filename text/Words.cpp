@@ -338,8 +338,6 @@ namespace {
 constexpr int64_t kReleaseFromBytes = int64_t(4) << 20;
 }   // namespace
 
-int32_t CWords::RoomyRows(int32_t allocatedRows) { return RoundUp(Saturate(int64_t(allocatedRows) * 2), kHeightStep); }
-
 void CWords::RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap)
 {
     // Giving a large bitmap's memory back takes as long as touching it; the helper does it.
@@ -353,50 +351,13 @@ void CWords::RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap)
     }
 }
 
-void CWords::PrepareSpareBitmap()
+bool CWords::GrowBitmapInPlace(int32_t rows)
 {
-    if (!bitmap_ || spare_.valid()) return;
-    const int32_t width = int32_t(bitmap_->GetWidth()), allocated = int32_t(bitmap_->GetHeight());
-    const int32_t used = bitmapRect_.bottom - bitmapRect_.top;
-    if (int64_t(width) * allocated * 4 < kReleaseFromBytes || int64_t(used) * 4 < int64_t(allocated) * 3) return;
-    const int32_t rows = RoomyRows(allocated);
-    if (int64_t(width) * rows * 4 > kMaxBitmapBytes) return;
-    try {
-        spare_ = std::async(std::launch::async, [width, rows] {
-            auto bitmap = std::make_unique<gdip::Bitmap>(width, rows, gdip::PixelFormat32bppPARGB);
-            if (bitmap->IsNull() || bitmap->GetLastStatus() != gdip::Ok) bitmap.reset();
-            return bitmap;
-        });
-    } catch (const std::exception&) {
-        // No thread: the bitmap is made when it is needed.
-    }
-}
-
-std::unique_ptr<gdip::Bitmap> CWords::TakeSpareBitmap(int32_t width, int32_t rows)
-{
-    if (!spare_.valid()) return nullptr;
-    std::unique_ptr<gdip::Bitmap> bitmap;
-    try {
-        bitmap = spare_.get();
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    if (bitmap && (int32_t(bitmap->GetWidth()) != width || int32_t(bitmap->GetHeight()) < rows)) bitmap.reset();
-    return bitmap;
-}
-
-std::unique_ptr<gdip::Bitmap> CWords::MakeRoomyBitmap(int32_t width, int32_t rows, int32_t allocatedRows)
-{
-    if (std::unique_ptr<gdip::Bitmap> spare = TakeSpareBitmap(width, rows))
-        if (!host_ || host_->BitmapFits(this, int64_t(spare->GetWidth()) * spare->GetHeight() * 4)) return spare;
-    // Twice as large as before, so that a box growing line by line copies its bitmap a
-    // logarithmic number of times; only the allocation runs ahead of the bitmap rectangle.
-    if (allocatedRows > 0) {
-        const int32_t roomy = RoomyRows(allocatedRows);
-        if (roomy > rows)
-            if (std::unique_ptr<gdip::Bitmap> bitmap = MakeBlankBitmap(width, roomy)) return bitmap;
-    }
-    return MakeBlankBitmap(width, rows);
+    // A growable bitmap takes its new rows below the others without copying them.
+    const int32_t width = bitmapRect_.right - bitmapRect_.left;
+    if (!bitmap_ || !bitmap_->IsGrowable() || int32_t(bitmap_->GetWidth()) != width) return false;
+    if (!BitmapSizeAllowed(width, rows) || (host_ && !host_->BitmapFits(this, int64_t(width) * rows * 4))) return false;
+    return bitmap_->GrowRows(rows) == gdip::Ok;
 }
 
 int CWords::SetBitmapHeight(int32_t height)
@@ -404,20 +365,19 @@ int CWords::SetBitmapHeight(int32_t height)
     const int32_t width = bitmapRect_.right - bitmapRect_.left;
     const int32_t oldRows = bitmapRect_.bottom - bitmapRect_.top;
     if (bitmap_ && height == oldRows) return -1;
-    // A large allocation that the box has shrunk far below is given back.
-    const bool oversized = bitmap_ && int32_t(bitmap_->GetHeight()) / 4 > height &&
+    // A large allocation that the box has shrunk far below is given back (a growable bitmap
+    // gives back the rows themselves).
+    const bool oversized = bitmap_ && !bitmap_->IsGrowable() && int32_t(bitmap_->GetHeight()) / 4 > height &&
                            int64_t(bitmap_->GetWidth()) * bitmap_->GetHeight() * 4 >= kReleaseFromBytes;
-    if (bitmap_ && !oversized && int32_t(bitmap_->GetWidth()) == width && int32_t(bitmap_->GetHeight()) >= height) {
+    if (bitmap_ && !oversized && int32_t(bitmap_->GetWidth()) == width &&
+        (int32_t(bitmap_->GetHeight()) >= height || GrowBitmapInPlace(height))) {
         // The allocation holds it; rows the rectangle lets go of are blank when it takes them again.
-        if (height < oldRows) FillBitmapRect(0, height, width, oldRows, kBlankPixel);
+        if (height < oldRows) BlankBitmapRows(height, oldRows);
         bitmapRect_.bottom = bitmapRect_.top + height;
         ClampStale(height);
-        PrepareSpareBitmap();
         return 0;
     }
-    std::unique_ptr<gdip::Bitmap> fresh =
-        oversized ? MakeBlankBitmap(width, height)
-                  : MakeRoomyBitmap(width, height, bitmap_ ? int32_t(bitmap_->GetHeight()) : 0);
+    std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(width, height);
     if (!fresh) return -2;
     if (bitmap_ && int32_t(bitmap_->GetWidth()) == width) {
         const int32_t rows = std::min({int32_t(bitmap_->GetHeight()), oldRows, height});
@@ -426,7 +386,6 @@ int CWords::SetBitmapHeight(int32_t height)
     RetireBitmap(std::exchange(bitmap_, std::move(fresh)));
     bitmapRect_.bottom = bitmapRect_.top + height;
     ClampStale(height);
-    PrepareSpareBitmap();
     return 0;
 }
 
@@ -480,8 +439,9 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
 
     // The only step that can fail comes first, before any pixel moves.
     std::unique_ptr<gdip::Bitmap> fresh;
-    if (!bitmap_ || int32_t(bitmap_->GetWidth()) != width || int32_t(bitmap_->GetHeight()) < bitmapHeight) {
-        fresh = MakeRoomyBitmap(width, bitmapHeight, bitmap_ ? int32_t(bitmap_->GetHeight()) : 0);
+    if ((!bitmap_ || int32_t(bitmap_->GetWidth()) != width || int32_t(bitmap_->GetHeight()) < bitmapHeight) &&
+        !GrowBitmapInPlace(bitmapHeight)) {
+        fresh = MakeBlankBitmap(width, bitmapHeight);
         if (!fresh) return -2;
     }
     changed = bitmapHeight != oldRows;
@@ -515,7 +475,7 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
         clearRows(x, y, lineBottom);
         if (lineBottom < oldBottom) clearRows(0, lineBottom, oldBottom);
         // Rows the rectangle lets go of are blank when it takes them again.
-        if (bitmapHeight < oldRows) FillBitmapRect(0, bitmapHeight, width, oldRows, kBlankPixel);
+        if (bitmapHeight < oldRows) BlankBitmapRows(bitmapHeight, oldRows);
         RetireBitmap(std::move(keep));
     } else if (fresh) {
         bitmap_ = std::move(fresh);
@@ -524,7 +484,6 @@ int CWords::ShiftBitmapBelow(int32_t x, int32_t y, int32_t lineHeight, bool& cha
     ClampStale(bitmapHeight);
     boxRect_.bottom = boxRect_.top + newBoxHeight;
     bitmapRect_.bottom = bitmapRect_.top + bitmapHeight;
-    PrepareSpareBitmap();
     return 0;
 }
 
@@ -701,9 +660,30 @@ void CWords::RenderChanged(const LocalEdit& edit, int32_t lastRun, int32_t lastC
     RenderStaleRows(drawn.top, drawn.bottom);
 }
 
+void CWords::KeepPixelsNear(const RECT& area)
+{
+    // The rows within the area's height above and below it stay; the others become out of date
+    // and give their memory back, to be rendered again when they are wanted.
+    // A selection's highlight is painted into the bitmap, which rendering rows again would lose.
+    if (!bitmap_ || !bitmap_->IsGrowable() || HasSelection()) return;
+    const int32_t rows = bitmapRect_.bottom - bitmapRect_.top;
+    const int64_t reach = int64_t(area.bottom) - area.top;
+    const int32_t keepTop = Saturate(int64_t(area.top) - reach - boxRect_.top);
+    const int32_t keepBottom = Saturate(int64_t(area.bottom) + reach - boxRect_.top);
+    auto release = [&](int32_t top, int32_t bottom) {
+        top = std::max(top, int32_t(0));
+        bottom = std::min(bottom, rows);
+        if (top >= bottom) return;
+        BlankBitmapRows(top, bottom);
+        MarkStale(top, bottom);
+    };
+    release(0, keepTop);
+    release(keepBottom, rows);
+}
+
 void CWords::RenderEverything()
 {
-    FillBitmapRect(0, 0, INT32_MAX, INT32_MAX, kBlankPixel);
+    BlankBitmapRows(0, INT32_MAX);
     stale_.clear();
     MarkStale(0, bitmapRect_.bottom - bitmapRect_.top);
     RenderStale(false);

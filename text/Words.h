@@ -155,7 +155,8 @@ public:
     void ShiftStale(int32_t from, int32_t delta);
     void ClampStale(int32_t rows);
     // Clears and renders the out-of-date rows between top and bottom.
-    void RenderStaleRows(int32_t top, int32_t bottom) const;
+    void RenderStaleRows(int32_t top, int32_t bottom) const override;
+    void KeepPixelsNear(const RECT& area) override;
     // Renders the cells of a range that reach rows top..bottom, clipped to those rows (the rows
     // were cleared, or hold what lies left of the range on its first line).
     void RenderCellsInRows(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell, int32_t top,
@@ -229,17 +230,11 @@ protected:
     int DeleteCaretCell() override;
     int DeleteCellAfterCaret() override;
 
-    // A new bitmap with rows to spare when it grows from a smaller allocation (null when none
-    // can be had).
-    std::unique_ptr<gdip::Bitmap> MakeRoomyBitmap(int32_t width, int32_t rows, int32_t allocatedRows);
-    // A large bitmap costs more to make than a key may take (its memory is touched page by page),
-    // so once the rectangle has used most of the allocation, the next one is made on a helper
-    // thread, ready for the key that needs it.
-    void PrepareSpareBitmap();
-    static int32_t RoomyRows(int32_t allocatedRows);
+    // Adds rows to a growable bitmap of the rectangle's width: false when it is none or the
+    // rows cannot be had.
+    bool GrowBitmapInPlace(int32_t rows);
     // Frees a bitmap that an edit replaced (a large one on the helper thread).
     void RetireBitmap(std::unique_ptr<gdip::Bitmap> bitmap);
-    std::unique_ptr<gdip::Bitmap> TakeSpareBitmap(int32_t width, int32_t rows);
 
     int AppendCodes(const int32_t* codes, int32_t count, bool afterFormat, std::unique_ptr<EditTxn> pending) override;
     int InsertCodesAfterFormatInside(const int32_t* codes, int32_t count, std::unique_ptr<EditTxn> txn) override;
@@ -247,8 +242,7 @@ protected:
     // Rows of the bitmap whose pixels are out of date, sorted and apart. Rendering them is
     // filling a cache: it changes no content, so the const paths that hand the bitmap out may.
     mutable std::vector<RowSpan> stale_;
-    // The next bitmap, being made or made (the helper thread touches nothing but the bitmap it
-    // makes; a box that goes waits for it).
-    std::future<std::unique_ptr<gdip::Bitmap>> spare_;
+    // A replaced bitmap being freed (the helper thread touches nothing but that bitmap; a box
+    // that goes waits for it).
     std::future<void> retired_;
 };

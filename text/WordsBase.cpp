@@ -1,6 +1,7 @@
 #include "text/WordsBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -315,6 +316,12 @@ int64_t g_bitmapLimit = CWordsBase::kMaxBitmapBytes;
 int64_t g_sheetBitmapLimit = CWordsBase::kMaxSheetBitmapBytes;
 }
 
+namespace {
+int64_t g_growableFrom = CWordsBase::kGrowableFromBytes;
+}   // namespace
+
+void CWordsBase::SetGrowableFromForTest(int64_t bytes) { g_growableFrom = bytes > 0 ? bytes : kGrowableFromBytes; }
+
 void CWordsBase::SetBitmapLimitForTest(int64_t bytes) { g_bitmapLimit = bytes > 0 ? bytes : kMaxBitmapBytes; }
 void CWordsBase::SetSheetBitmapLimitForTest(int64_t bytes)
 {
@@ -335,7 +342,11 @@ std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t
     if (host_ && !host_->BitmapFits(this, int64_t(width) * height * 4)) return nullptr;
     std::unique_ptr<gdip::Bitmap> bitmap;
     try {
-        bitmap = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);
+        // A large one gets memory of its own: rows not drawn on take no room, and rows can be
+        // added and given back. Small ones are cheaper to make and to copy the usual way.
+        if (int64_t(width) * height * 4 >= g_growableFrom)
+            bitmap = gdip::Bitmap::MakeGrowable(width, height, gdip::PixelFormat32bppPARGB);
+        if (!bitmap) bitmap = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -348,6 +359,12 @@ std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t
         for (int32_t y = 0; y < height; ++y) std::fill(bits + size_t(y) * size_t(stride), bits + size_t(y) * size_t(stride) + width, kBlankPixel);
     }
     return bitmap;
+}
+
+void CWordsBase::BlankBitmapRows(int32_t top, int32_t bottom)
+{
+    static_assert(kBlankPixel == 0, "rows given back read as zero words");
+    if (bitmap_) bitmap_->ReleaseRows(top, bottom);
 }
 
 void CWordsBase::FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour)
@@ -462,6 +479,26 @@ int CWordsBase::DrawBitmap(gdip::Graphics& graphics, int32_t originX, int32_t or
 {
     RenderIfPending();
     RenderStale(true);
+    return DrawBitmapAsItIs(graphics, originX, originY);
+}
+
+int CWordsBase::DrawBitmapSeen(gdip::Graphics& graphics, int32_t originX, int32_t originY)
+{
+    RenderIfPending();
+    gdip::RectF seen;
+    if (graphics.GetVisibleClipBounds(&seen) == gdip::Ok) {
+        const double top = std::floor(double(seen.Y)) + double(originY) - double(boxRect_.top);
+        const double bottom = std::ceil(double(seen.Y) + double(seen.Height)) + double(originY) - double(boxRect_.top);
+        RenderStaleRows(int32_t(std::clamp(top, double(INT32_MIN), double(INT32_MAX))),
+                        int32_t(std::clamp(bottom, double(INT32_MIN), double(INT32_MAX))));
+    } else {
+        RenderStale(true);
+    }
+    return DrawBitmapAsItIs(graphics, originX, originY);
+}
+
+int CWordsBase::DrawBitmapAsItIs(gdip::Graphics& graphics, int32_t originX, int32_t originY)
+{
     if (!bitmap_) return 0;
     const int32_t w = std::min(BoxWidth(), int32_t(bitmap_->GetWidth()));
     const int32_t h = std::min(BoxHeight(), int32_t(bitmap_->GetHeight()));

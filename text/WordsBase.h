@@ -103,6 +103,16 @@ public:
     // A box may leave parts of its bitmap that the view does not show out of date after an edit;
     // this renders them: the parts the view shows, or everything (before the bitmap is copied).
     virtual void RenderStale(bool everything) const { (void)everything; }
+    // Renders what is out of date in the bitmap's rows top to bottom (a box that defers none
+    // has nothing to do).
+    virtual void RenderStaleRows(int32_t top, int32_t bottom) const
+    {
+        (void)top;
+        (void)bottom;
+    }
+    // Lets the bitmap give back the memory of pixels far from a sheet area (what the view holds),
+    // rendering them again when they are next wanted; a box that defers nothing keeps them.
+    virtual void KeepPixelsNear(const RECT& area) { (void)area; }
 
     // ---- Shared operations ----
     // Appends a new run of that format (start point in sheet coordinates) and makes it current.
@@ -111,6 +121,11 @@ public:
     void ClearContent();
     // The bitmap's box-sized top-left part at (box left - originX, box top - originY).
     int DrawBitmap(gdip::Graphics& graphics, int32_t originX, int32_t originY);
+    // The same for a surface whose other rows no one reads (the view's frame): only the rows it
+    // shows are brought up to date first.
+    int DrawBitmapSeen(gdip::Graphics& graphics, int32_t originX, int32_t originY);
+    // The bitmap drawn as it stands.
+    int DrawBitmapAsItIs(gdip::Graphics& graphics, int32_t originX, int32_t originY);
     int DrawFrameAndHandle(gdip::Graphics& graphics, bool noFrame, int32_t originX, int32_t originY);
     int ShowInOverlay();
     int InvalidateBox();
@@ -191,6 +206,10 @@ public:
     // most kMaxSheetBitmapBytes together.
     static constexpr int32_t kMaxBitmapSide = 1 << 20;
     static constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
+    // From this size a box bitmap is growable (rows added without copying, rows given back);
+    // tests may set another size (0 puts back this one).
+    static constexpr int64_t kGrowableFromBytes = int64_t(4) << 20;
+    static void SetGrowableFromForTest(int64_t bytes);
     static constexpr int64_t kMaxSheetBitmapBytes = int64_t(256) << 20;
     // Lets a test use smaller limits for one bitmap and for a sheet; 0 restores the normal ones.
     static void SetBitmapLimitForTest(int64_t bytes);
@@ -367,6 +386,8 @@ protected:
     // Fills a rectangle of the bitmap (bitmap coordinates, clipped) with a stored pixel word
     // (premultiplied, as the bitmap keeps them), as copying.
     void FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour);
+    // Whole rows made blank; a growable bitmap gives their memory back until they are drawn on.
+    void BlankBitmapRows(int32_t top, int32_t bottom);
 
     // Draws cells left..right of one run onto a surface at an offset. lightRule selects the light
     // grey brush for light colours (the box bitmap); clip, when given, is the visible area and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 #include "xml/XmlEncodingTables.h"
 
@@ -109,14 +110,6 @@ bool IsRefByte(uint8_t c)
 {
     return c == '-' || c == '.' || (c >= '0' && c <= '9') || c == ':' || c == '_' ||
            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }   // namespace
@@ -457,7 +450,7 @@ std::string DecodeEntities(std::string_view bytes, uint32_t documentFlags)
                 bool digitsOnly = true;
                 if (len > 1 && name[1] == 'x') {
                     for (size_t k = 2; k < len && digitsOnly; ++k) {
-                        int d = HexValue(name[k]);
+                        int d = HexDigitValue(name[k]);
                         digitsOnly = d >= 0;
                         if (digitsOnly) v = std::min<uint64_t>(v * 16 + uint64_t(d), 0x110000);
                     }

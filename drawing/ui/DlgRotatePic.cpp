@@ -39,24 +39,14 @@ bool CDlgRotatePic::OnInitDialog()
 {
     const WString folder = GetExeFolder();
     LoadBackground(folder, u"\\res\\DlgPicRotateBk.bmp");
-    input_ = new CDlgEditInput;
-    if (!input_->CreateHidden(this)) {
-        delete input_;
-        input_ = nullptr;
-    }
+    input_ = NewHiddenInput(this);
     const DC* bk = BackgroundDC();
     label_.Create(bk, this, kLabelRect, kSrcX, kSrcY);
     const std::string digits = std::to_string(initialAngle_);
     label_.SetText(WString(digits.begin(), digits.end()));
     field_.LoadClearButtonImages(folder);
     field_.Create(this, bk, input_, kFieldRect, kSrcX, kSrcY);
-    ok_.LoadImages(folder, u"\\res\\BtnOnOkNorm.png", u"\\res\\BtnOnOkDown.png", u"\\res\\BtnOnOkHover.png");
-    ok_.SetId(IdOk);
-    ok_.Create(bk, this, kOkRect, kSrcX, kSrcY);
-    cancel_.LoadImages(folder, u"\\res\\BtnOnCancelNorm.png", u"\\res\\BtnOnCancelDown.png",
-                       u"\\res\\BtnOnCancelHover.png");
-    cancel_.SetId(IdCancel);
-    cancel_.Create(bk, this, kCancelRect, kSrcX, kSrcY);
+    CreateOkCancel(*this, folder, ok_, IdOk, kOkRect, cancel_, IdCancel, kCancelRect);
     return true;
 }
 
@@ -121,11 +111,7 @@ void CDlgRotatePic::CloseControls()
     label_.FreeResources();
     field_.FreeResources();
     for (CPngButton* b : {&ok_, &cancel_}) b->FreeResources();
-    if (input_) {
-        if (input_->IsCreated()) input_->DestroyWindow();
-        delete input_;
-        input_ = nullptr;
-    }
+    DeleteInput(input_);
 }
 
 void CDlgRotatePic::OnCancel()

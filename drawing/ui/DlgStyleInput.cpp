@@ -38,34 +38,16 @@ bool CDlgStyleInput::OnInitDialog()
 {
     const WString folder = GetExeFolder();
     LoadBackground(folder, layout_.background);
-    input_ = new CDlgEditInput;
-    if (!input_->CreateHidden(this)) {
-        delete input_;
-        input_ = nullptr;
-    }
+    input_ = NewHiddenInput(this);
     CreateExtras(folder);
     const DC* bk = BackgroundDC();
     opacity_.LoadClearButtonImages(folder);
     opacity_.Create(this, bk, input_, layout_.opacity, kSrcX, kSrcY);
 
-    struct ButtonSpec {
-        CPngButton* button;
-        int32_t id;
-        RECT rect;
-        const char16_t *normal, *pressed, *hover;
-    };
-    const ButtonSpec buttons[] = {
-        {&colourButton_, IdColour, layout_.colour, layout_.colourImages[0], layout_.colourImages[1],
-         layout_.colourImages[2]},
-        {&ok_, IdOk, layout_.ok, u"\\res\\BtnOnOkNorm.png", u"\\res\\BtnOnOkDown.png", u"\\res\\BtnOnOkHover.png"},
-        {&cancel_, IdCancel, layout_.cancel, u"\\res\\BtnOnCancelNorm.png", u"\\res\\BtnOnCancelDown.png",
-         u"\\res\\BtnOnCancelHover.png"},
-    };
-    for (const ButtonSpec& b : buttons) {
-        b.button->LoadImages(folder, b.normal, b.pressed, b.hover);
-        b.button->SetId(b.id);
-        b.button->Create(bk, this, b.rect, kSrcX, kSrcY);
-    }
+    colourButton_.LoadImages(folder, layout_.colourImages[0], layout_.colourImages[1], layout_.colourImages[2]);
+    colourButton_.SetId(IdColour);
+    colourButton_.Create(bk, this, layout_.colour, kSrcX, kSrcY);
+    CreateOkCancel(*this, folder, ok_, IdOk, layout_.ok, cancel_, IdCancel, layout_.cancel);
     return true;
 }
 
@@ -135,11 +117,7 @@ void CDlgStyleInput::ReleaseControlResources()
     FreeExtras();
     opacity_.FreeResources();
     for (CPngButton* b : {&colourButton_, &ok_, &cancel_}) b->FreeResources();
-    if (input_) {
-        if (input_->IsCreated()) input_->DestroyWindow();
-        delete input_;
-        input_ = nullptr;
-    }
+    DeleteInput(input_);
 }
 
 void CDlgStyleInput::OnCancel()

@@ -8,12 +8,10 @@
 
 namespace {
 constexpr RECT kMinimumArea{0, 0, 2400, 1600};
-
-RECT Union(const RECT& a, const RECT& b)
-{
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
+// An edge within these of the shapes being moved is taken back to what the shapes give; one
+// within the grow margins moves out to them.
+constexpr RECT kNearMargins{26, 18, 26, 30};
+constexpr RECT kGrowMargins{16, 8, 16, 20};
 }   // namespace
 
 CDrawObjLayer::CDrawObjLayer() = default;
@@ -153,7 +151,7 @@ int CDrawObjLayer::SelectInRect(const RECT& bandIn)
     for (CDrawObj* o : candidates) {
         if (!o->OverlapsRect(band)) continue;
         const RECT b = Normalized(o->Bounds);
-        met = any ? Union(met, b) : b;
+        met = any ? BoundingUnion(met, b) : b;
         any = true;
         if (!o->IsSelected()) {
             o->State |= kObjSelected;
@@ -172,7 +170,7 @@ int CDrawObjLayer::CalcSelectionBounds()
 {
     if (selected_.empty()) return -1;
     RECT u = Normalized(selected_.front()->Bounds);
-    for (CDrawObj* o : selected_) u = Union(u, Normalized(o->Bounds));
+    for (CDrawObj* o : selected_) u = BoundingUnion(u, Normalized(o->Bounds));
     SelectionBounds = u;
     return 0;
 }
@@ -206,10 +204,7 @@ std::unique_ptr<CDrawObj> CDrawObjLayer::DropNewObject()
     }
     for (CDrawObj* o : selected_) o->State &= uint8_t(~kObjSelected);
     selected_.clear();
-    if (NearEdges || MustGrow) {
-        PendingArea = DrawArea;
-        NearEdges = MustGrow = 0;
-    }
+    if (NearEdges || MustGrow) ResetPendingArea();
     return taken;
 }
 
@@ -219,7 +214,7 @@ RECT CDrawObjLayer::AreaFromObjects() const
 {
     if (all_.empty()) return kMinimumArea;
     RECT n = Normalized(all_.front()->Bounds);
-    for (const auto& o : all_) n = Union(n, Normalized(o->Bounds));
+    for (const auto& o : all_) n = BoundingUnion(n, Normalized(o->Bounds));
     return RECT{std::min(16, n.left) - 16, std::min(8, n.top) - 8, std::max(2384, n.right) + 16,
                 std::max(1580, n.bottom) + 20};
 }
@@ -227,8 +222,7 @@ RECT CDrawObjLayer::AreaFromObjects() const
 int CDrawObjLayer::RecomputeArea(RECT& out)
 {
     DrawArea = AreaFromObjects();
-    PendingArea = DrawArea;
-    NearEdges = MustGrow = 0;
+    ResetPendingArea();
     out = DrawArea;
     return 0;
 }
@@ -241,19 +235,12 @@ void CDrawObjLayer::ResetPendingArea()
 
 void CDrawObjLayer::MarkEdgesBeforeMove()
 {
-    const RECT& s = SelectionBounds;
-    if (DrawArea.left >= s.left - 26) NearEdges |= kEdgeLeft;
-    if (DrawArea.top >= s.top - 18) NearEdges |= kEdgeUp;
-    if (s.right + 26 >= DrawArea.right) NearEdges |= kEdgeRight;
-    if (s.bottom + 30 >= DrawArea.bottom) NearEdges |= kEdgeDown;
+    NearEdges |= EdgesNear(DrawArea, SelectionBounds, kNearMargins);
 }
 
 void CDrawObjLayer::MarkEdgesForPoint(POINT p)
 {
-    if (DrawArea.left >= p.x - 26) NearEdges |= kEdgeLeft;
-    if (DrawArea.top >= p.y - 18) NearEdges |= kEdgeUp;
-    if (p.x + 26 >= DrawArea.right) NearEdges |= kEdgeRight;
-    if (p.y + 30 >= DrawArea.bottom) NearEdges |= kEdgeDown;
+    NearEdges |= EdgesNear(DrawArea, RECT{p.x, p.y, p.x, p.y}, kNearMargins);
 }
 
 void CDrawObjLayer::RecomputeNearEdges()
@@ -268,24 +255,8 @@ void CDrawObjLayer::RecomputeNearEdges()
 void CDrawObjLayer::GrowAreaAfterMove()
 {
     const RECT& s = SelectionBounds;
-    if (DrawArea.left >= s.left - 16) MustGrow |= kEdgeLeft;
-    if (DrawArea.top >= s.top - 8) MustGrow |= kEdgeUp;
-    if (s.right + 16 >= DrawArea.right) MustGrow |= kEdgeRight;
-    if (s.bottom + 20 >= DrawArea.bottom) MustGrow |= kEdgeDown;
-    const RECT fromAll = AreaFromObjects();
-    auto edge = [&](uint8_t bit, int32_t& side, int32_t grown, int32_t recomputed) {
-        if (MustGrow & bit) side = grown;
-        else if (NearEdges & bit) side = recomputed;
-    };
-    edge(kEdgeLeft, DrawArea.left, s.left - 16, fromAll.left);
-    edge(kEdgeUp, DrawArea.top, s.top - 8, fromAll.top);
-    edge(kEdgeRight, DrawArea.right, s.right + 16, fromAll.right);
-    edge(kEdgeDown, DrawArea.bottom, s.bottom + 20, fromAll.bottom);
-    if (NearEdges || MustGrow) {
-        PendingArea = DrawArea;
-        NearEdges = MustGrow = 0;
-        if (CSheetView* v = View()) v->UnionContentArea(0, DrawArea);
-    }
+    MustGrow |= EdgesNear(DrawArea, s, kGrowMargins);
+    ApplyEdges(RECT{s.left - 16, s.top - 8, s.right + 16, s.bottom + 20});
 }
 
 int CDrawObjLayer::GrowPendingArea(POINT p)
@@ -314,20 +285,27 @@ int CDrawObjLayer::GrowPendingArea(POINT p)
 void CDrawObjLayer::GrowAreaAfterSize(POINT p)
 {
     GrowPendingArea(p);
+    ApplyEdges(RECT{p.x - 16, p.y - 8, p.x + 16, p.y + 20});
+}
+
+void CDrawObjLayer::ApplyEdges(const RECT& grown)
+{
     const RECT fromAll = AreaFromObjects();
-    auto edge = [&](uint8_t bit, int32_t& side, int32_t grown, int32_t recomputed) {
-        if (MustGrow & bit) side = grown;
+    auto edge = [&](uint8_t bit, int32_t& side, int32_t grownSide, int32_t recomputed) {
+        if (MustGrow & bit) side = grownSide;
         else if (NearEdges & bit) side = recomputed;
     };
-    edge(kEdgeLeft, DrawArea.left, p.x - 16, fromAll.left);
-    edge(kEdgeUp, DrawArea.top, p.y - 8, fromAll.top);
-    edge(kEdgeRight, DrawArea.right, p.x + 16, fromAll.right);
-    edge(kEdgeDown, DrawArea.bottom, p.y + 20, fromAll.bottom);
-    if (NearEdges || MustGrow) {
-        PendingArea = DrawArea;
-        NearEdges = MustGrow = 0;
-        if (CSheetView* v = View()) v->UnionContentArea(0, DrawArea);
-    }
+    edge(kEdgeLeft, DrawArea.left, grown.left, fromAll.left);
+    edge(kEdgeUp, DrawArea.top, grown.top, fromAll.top);
+    edge(kEdgeRight, DrawArea.right, grown.right, fromAll.right);
+    edge(kEdgeDown, DrawArea.bottom, grown.bottom, fromAll.bottom);
+    if (NearEdges || MustGrow) PublishArea();
+}
+
+void CDrawObjLayer::PublishArea()
+{
+    ResetPendingArea();
+    if (CSheetView* v = View()) v->UnionContentArea(0, DrawArea);
 }
 
 void CDrawObjLayer::CommitPendingArea(POINT p)
@@ -369,9 +347,7 @@ int CDrawObjLayer::DeleteSelection(CSheetView* view)
     }
     if (NearEdges) {
         RecomputeNearEdges();
-        PendingArea = DrawArea;
-        NearEdges = MustGrow = 0;
-        if (CSheetView* v = View()) v->UnionContentArea(0, DrawArea);
+        PublishArea();
     }
     if (deleted) {
         Modified = 1;

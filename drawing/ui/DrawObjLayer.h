@@ -124,6 +124,11 @@ private:
     RECT AreaFromObjects() const;
     // Near edges recomputed from the shapes.
     void RecomputeNearEdges();
+    // Each edge that must grow goes to its side of grown, each other near edge to what the shapes
+    // give; when any edge was near or grew, PublishArea.
+    void ApplyEdges(const RECT& grown);
+    // The pending area starts again from the drawing area, and the view's content area takes it.
+    void PublishArea();
     // Before a shape goes away: the tools forget it.
     void Forget(CDrawObj* object);
     CSheetView* View(CSheetView* given = nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Utilities.h"
+#include "drawing/ShapeGeometry.h"
 #include "drawing/ui/DlgRotatePic.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
@@ -12,24 +13,13 @@ namespace {
 // Area margins: an edge grows to a picture's edge plus these, and counts as touched when the
 // selection lies within the near distances of it.
 constexpr int32_t kGrowLeft = 16, kGrowTop = 8, kGrowRight = 16, kGrowBottom = 20;
-constexpr int32_t kNearLeft = 26, kNearTop = 18, kNearRight = 26, kNearBottom = 30;
+constexpr RECT kNearMargins{26, 18, 26, 30};   // left, top, right, bottom
 constexpr uint8_t kLeftBit = 1, kTopBit = 2, kRightBit = 4, kBottomBit = 8;
 // The view's layer number for the content-area unions.
 constexpr int kPictureLayerNumber = 1;
 
 const char16_t kOpenTitle[] = u"打开图片";
 const char16_t kOpenFilter[] = u"(*.jpg)|*.jpg|(*.png)|*.png|(*.gif)|*.gif|(*.bmp)|*.bmp|所有文件 (*.*)|*.*||";
-
-RECT Normalised(POINT a, POINT b)
-{
-    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-RECT UnionOf(const RECT& a, const RECT& b)
-{
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
 
 WString FolderOf(const WString& path)
 {
@@ -118,6 +108,14 @@ int32_t CPictureLayer::RecomputedEdge(int edge) const
     }
 }
 
+void CPictureLayer::RecomputeEdges(uint8_t edges)
+{
+    if (edges & kLeftBit) PictureArea.left = RecomputedEdge(kLeftBit);
+    if (edges & kTopBit) PictureArea.top = RecomputedEdge(kTopBit);
+    if (edges & kRightBit) PictureArea.right = RecomputedEdge(kRightBit);
+    if (edges & kBottomBit) PictureArea.bottom = RecomputedEdge(kBottomBit);
+}
+
 int CPictureLayer::RecomputeArea(RECT& out)
 {
     PictureArea = RECT{RecomputedEdge(kLeftBit), RecomputedEdge(kTopBit), RecomputedEdge(kRightBit),
@@ -131,17 +129,14 @@ RECT CPictureLayer::SelectionBounds() const
 {
     if (selected_.empty()) return RECT{};
     RECT b = selected_.front()->BoundingBox();
-    for (const CPictureItem* p : selected_) b = UnionOf(b, p->BoundingBox());
+    for (const CPictureItem* p : selected_) b = BoundingUnion(b, p->BoundingBox());
     return b;
 }
 
 void CPictureLayer::NearEdgeTest(const RECT& b)
 {
-    touchedEdges_ = grownEdges_ = 0;
-    if (PictureArea.left >= b.left - kNearLeft) touchedEdges_ |= kLeftBit;
-    if (PictureArea.top >= b.top - kNearTop) touchedEdges_ |= kTopBit;
-    if (b.right + kNearRight >= PictureArea.right) touchedEdges_ |= kRightBit;
-    if (b.bottom + kNearBottom >= PictureArea.bottom) touchedEdges_ |= kBottomBit;
+    grownEdges_ = 0;
+    touchedEdges_ = EdgesNear(PictureArea, b, kNearMargins);
 }
 
 void CPictureLayer::UpdateAreaAfter(AreaChange change, const RECT& b)
@@ -151,11 +146,7 @@ void CPictureLayer::UpdateAreaAfter(AreaChange change, const RECT& b)
     if (b.right + kGrowRight > PictureArea.right) PictureArea.right = b.right + kGrowRight, grownEdges_ |= kRightBit;
     if (b.bottom + kGrowBottom > PictureArea.bottom)
         PictureArea.bottom = b.bottom + kGrowBottom, grownEdges_ |= kBottomBit;
-    const uint8_t recompute = touchedEdges_ & ~grownEdges_;
-    if (recompute & kLeftBit) PictureArea.left = RecomputedEdge(kLeftBit);
-    if (recompute & kTopBit) PictureArea.top = RecomputedEdge(kTopBit);
-    if (recompute & kRightBit) PictureArea.right = RecomputedEdge(kRightBit);
-    if (recompute & kBottomBit) PictureArea.bottom = RecomputedEdge(kBottomBit);
+    RecomputeEdges(uint8_t(touchedEdges_ & ~grownEdges_));
     if (!grownEdges_ && !touchedEdges_) return;
     touchedEdges_ = grownEdges_ = 0;
     if (!view_) return;
@@ -227,10 +218,7 @@ int CPictureLayer::DeleteSelected(CSheetView* view)
     }
     Modified = 1;
     if (touchedEdges_) {
-        if (touchedEdges_ & kLeftBit) PictureArea.left = RecomputedEdge(kLeftBit);
-        if (touchedEdges_ & kTopBit) PictureArea.top = RecomputedEdge(kTopBit);
-        if (touchedEdges_ & kRightBit) PictureArea.right = RecomputedEdge(kRightBit);
-        if (touchedEdges_ & kBottomBit) PictureArea.bottom = RecomputedEdge(kBottomBit);
+        RecomputeEdges(touchedEdges_);
         touchedEdges_ = grownEdges_ = 0;
         if (view) view->UnionContentArea(kPictureLayerNumber, PictureArea);
     }
@@ -432,7 +420,7 @@ int CPictureLayer::OnLButtonUp(CSheetView* view)
     case PictureBand: {
         bandShown_ = 0;
         view->RedrawBuffers(0);
-        const RECT band = Normalised(bandStart_, bandEnd_);
+        const RECT band = Normalized(RECT{bandStart_.x, bandStart_.y, bandEnd_.x, bandEnd_.y});
         RECT device = band;
         view->SheetToDeviceRect(device);
         NormalizeRect(device);
@@ -461,7 +449,7 @@ int CPictureLayer::OnLButtonUp(CSheetView* view)
 void CPictureLayer::DrawBandOnFrame(POINT from, POINT to)
 {
     if (!view_) return;
-    RECT r = Normalised(from, to);
+    RECT r = Normalized(RECT{from.x, from.y, to.x, to.y});
     OffsetRect(r, -view_->BackBufferRect.left, -view_->BackBufferRect.top);
     view_->FrameBuffer.DrawFocusRect(r);
 }

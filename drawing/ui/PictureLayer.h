@@ -121,6 +121,8 @@ private:
     bool AddLoaded(std::unique_ptr<CPictureItem> item, bool& grew);
     bool GrowArea(const RECT& r);
     int32_t RecomputedEdge(int edge) const;
+    // The edges among the bits taken again from all pictures.
+    void RecomputeEdges(uint8_t edges);
     RECT SelectionBounds() const;
     void NearEdgeTest(const RECT& bounds);
     void UpdateAreaAfter(AreaChange change, const RECT& bounds);

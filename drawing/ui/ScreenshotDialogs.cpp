@@ -17,19 +17,6 @@ const RECT kCurViewRect{120, 120, 288, 145};
 const RECT kSetOkRect{100, 205, 150, 230};
 const RECT kSetCancelRect{250, 205, 300, 230};
 
-// The OK and Cancel buttons every skinned dialog shares.
-void CreateOkCancel(CSkinDialog* dialog, const WString& folder, CPngButton& ok, int32_t okId, const RECT& okRect,
-                    CPngButton& cancel, int32_t cancelId, const RECT& cancelRect)
-{
-    ok.LoadImages(folder, u"\\res\\BtnOnOkNorm.png", u"\\res\\BtnOnOkDown.png", u"\\res\\BtnOnOkHover.png");
-    ok.SetId(okId);
-    ok.Create(dialog->BackgroundDC(), dialog, okRect, kSrcX, kSrcY);
-    cancel.LoadImages(folder, u"\\res\\BtnOnCancelNorm.png", u"\\res\\BtnOnCancelDown.png",
-                      u"\\res\\BtnOnCancelHover.png");
-    cancel.SetId(cancelId);
-    cancel.Create(dialog->BackgroundDC(), dialog, cancelRect, kSrcX, kSrcY);
-}
-
 WString SetSkin(const char16_t* name, const char16_t* state)
 {
     return SkinImagePath(u"\\res\\DlgJieTuSet\\", name, state);
@@ -63,16 +50,12 @@ bool CDialogJieTu::OnInitDialog()
 {
     const WString folder = GetExeFolder();
     LoadBackground(folder, u"\\res\\DlgJieTuBk.bmp");
-    input_ = new CDlgEditInput;
-    if (!input_->CreateHidden(this)) {
-        delete input_;
-        input_ = nullptr;
-    }
+    input_ = NewHiddenInput(this);
     for (int i = 0; i < 4; ++i) {
         fields_[i].LoadClearButtonImages(folder);
         fields_[i].Create(this, BackgroundDC(), input_, kFieldRects[i], kSrcX, kSrcY);
     }
-    CreateOkCancel(this, folder, ok_, IdOk, kJieTuOkRect, cancel_, IdCancel, kJieTuCancelRect);
+    CreateOkCancel(*this, folder, ok_, IdOk, kJieTuOkRect, cancel_, IdCancel, kJieTuCancelRect);
     return true;
 }
 
@@ -129,11 +112,7 @@ void CDialogJieTu::CloseControls()
 {
     for (CGlyphEdit& f : fields_) f.FreeResources();
     for (CPngButton* b : {&ok_, &cancel_}) b->FreeResources();
-    if (input_) {
-        if (input_->IsCreated()) input_->DestroyWindow();
-        delete input_;
-        input_ = nullptr;
-    }
+    DeleteInput(input_);
 }
 
 void CDialogJieTu::OnCancel()
@@ -189,7 +168,7 @@ bool CDlgJieTuSet::OnInitDialog()
                             SetSkin(u"BtnCurViewPic", u"Down"), SetSkin(u"BtnCurViewPic", u"Hover"));
     currentView_.SetId(IdCurViewPic);
     currentView_.Create(BackgroundDC(), this, kRadioButtonType, initial_ != RewriteWord, kCurViewRect, kSrcX, kSrcY);
-    CreateOkCancel(this, folder, ok_, IdOk, kSetOkRect, cancel_, IdCancel, kSetCancelRect);
+    CreateOkCancel(*this, folder, ok_, IdOk, kSetOkRect, cancel_, IdCancel, kSetCancelRect);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/Utilities.h"
+#include "drawing/ShapeGeometry.h"
 #include "drawing/ui/ScreenshotDialogs.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
@@ -17,11 +18,6 @@ int64_t g_imageLimit = CScreenshotTool::kMaxImageBytes;
 // below so that ink reaching over a band's edge from outside it is there too.
 constexpr int64_t kBandPixels = int64_t(1) << 21;
 constexpr int32_t kBandMargin = 64;
-
-RECT Normalised(int32_t l, int32_t t, int32_t r, int32_t b)
-{
-    return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
-}
 
 // Which side of the rectangle a grip sits on: -1 left or top, 0 middle, 1 right or bottom.
 struct GripSides {
@@ -45,15 +41,7 @@ WString FileNameOf(const WString& path)
 
 }   // namespace
 
-bool ScreenshotGripPoint(const RECT& r, int grip, POINT& out)
-{
-    if (grip < 1 || grip > 8) return false;
-    const int32_t mx = r.left + (r.right - r.left) / 2, my = r.top + (r.bottom - r.top) / 2;
-    const GripSides s = kSides[grip];
-    out.x = s.x < 0 ? r.left : s.x > 0 ? r.right : mx;
-    out.y = s.y < 0 ? r.top : s.y > 0 ? r.bottom : my;
-    return true;
-}
+bool ScreenshotGripPoint(const RECT& r, int grip, POINT& out) { return RectHandlePoint(r, grip, out); }
 
 int ScreenshotOppositeGrip(int grip) { return grip < 1 || grip > 8 ? 0 : (grip + 3) % 8 + 1; }
 
@@ -142,7 +130,7 @@ int CScreenshotTool::GripAt(int32_t x, int32_t y) const
     for (int g = 1; g <= 8; ++g) {
         POINT p;
         GripPoint(g, p);
-        if (x >= p.x - 3 && x < p.x + 3 && y >= p.y - 3 && y < p.y + 3) return g;
+        if (InHandleSquare(p, x, y)) return g;
     }
     return 0;
 }
@@ -186,9 +174,9 @@ int CScreenshotTool::DragGripTo(int32_t a, int32_t b)
     const RECT& start = selection_->dragStartRect;
     GripSides sides = kSides[grip_];
     RECT next;
-    if (sides.x != 0 && sides.y != 0) next = Normalised(m.x, m.y, a, b);
-    else if (sides.y != 0) next = Normalised(start.left, m.y, start.right, b);
-    else next = Normalised(m.x, start.top, a, start.bottom);
+    if (sides.x != 0 && sides.y != 0) next = Normalized(RECT{m.x, m.y, a, b});
+    else if (sides.y != 0) next = Normalized(RECT{start.left, m.y, start.right, b});
+    else next = Normalized(RECT{m.x, start.top, a, start.bottom});
     // Past the anchor on a moving axis the grip becomes its mirror on that axis.
     if ((sides.x < 0 && a > m.x) || (sides.x > 0 && a < m.x)) sides.x = -sides.x;
     if ((sides.y < 0 && b > m.y) || (sides.y > 0 && b < m.y)) sides.y = -sides.y;
@@ -380,7 +368,7 @@ int CScreenshotTool::CaptureByCoordinates(CSheetView* view)
 {
     CDialogJieTu dialog;
     if (dialog.DoModal(view->ViewWindow()) != IDOK || !dialog.Accepted()) return -1;
-    const RECT rect = Normalised(dialog.X1, dialog.Y1, dialog.X2, dialog.Y2);
+    const RECT rect = Normalized(RECT{dialog.X1, dialog.Y1, dialog.X2, dialog.Y2});
     const RECT& extent = view->SheetExtent;
     auto inside = [&extent](int32_t x, int32_t y) {
         return x >= extent.left && x < extent.right && y >= extent.top && y < extent.bottom;

@@ -117,9 +117,7 @@ void CDlgWordManage::OnManageWord()
     halfFlag_ = HalfWidthFlag(code);
     strip_.Clear();
     strip_.SetCharacter(code, halfFlag_);
-    TheGlyphDatabase().ListVersions(code, [this](uint8_t useFlag, int32_t wordId, GlyphRecord&& record) {
-        strip_.AddItem(useFlag, wordId, std::move(record));
-    });
+    TheGlyphDatabase().ListVersionIds(code, [this](int32_t wordId) { strip_.AddVersion(wordId); });
     strip_.ShowFirstGroup();
 }
 

@@ -23,7 +23,7 @@ int CWordNoteList::CreateBackground(Window* dialog, const DC* background, int32_
 void CWordNoteList::Clear()
 {
     shown_.clear();
-    cells_.clear();
+    versions_.clear();
     first_ = 0;
 }
 
@@ -33,12 +33,35 @@ void CWordNoteList::SetCharacter(char16_t code, int32_t halfFlag)
     halfFlag_ = halfFlag;
 }
 
-void CWordNoteList::AddItem(uint8_t useFlag, int32_t wordId, GlyphRecord&& record)
+void CWordNoteList::AddVersion(int32_t wordId) { versions_.push_back(Version{wordId, nullptr}); }
+
+bool CWordNoteList::Build(size_t i, int32_t slot)
 {
+    Version& v = versions_[i];
+    uint8_t inUse = 0;
+    GlyphRecord record;
+    if (TheGlyphDatabase().LoadVersion(code_, v.wordId, inUse, record) != 0) return false;
     auto cell = std::make_unique<CWordNoteItem>();
-    if (cell->Create(this, int32_t(cells_.size()), halfFlag_) != 0) return;
-    cell->SetVersion(useFlag, wordId, std::move(record));
-    cells_.push_back(std::move(cell));
+    if (cell->Create(this, slot, halfFlag_) != 0) return false;
+    cell->SetVersion(inUse, v.wordId, std::move(record));
+    v.cell = std::move(cell);
+    return true;
+}
+
+void CWordNoteList::CollectPage()
+{
+    for (CWordNoteItem* c : shown_) c->SetShown(false);
+    shown_.clear();
+    for (size_t i = size_t(first_); i < versions_.size() && int32_t(shown_.size()) < kPage;) {
+        if (!versions_[i].cell && !Build(i, int32_t(shown_.size()))) {
+            versions_.erase(versions_.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        CWordNoteItem* c = versions_[i].cell.get();
+        c->SetShown(true);
+        shown_.push_back(c);
+        ++i;
+    }
 }
 
 void CWordNoteList::InvalidateStrip(const RECT& part)
@@ -51,15 +74,9 @@ void CWordNoteList::InvalidateStrip(const RECT& part)
 
 void CWordNoteList::ShowFrom(int32_t first)
 {
-    for (CWordNoteItem* c : shown_) c->SetShown(false);
-    shown_.clear();
     first_ = first;
-    for (int32_t i = first; i < CellCount() && i < first + kPage; ++i) {
-        CWordNoteItem* c = cells_[size_t(i)].get();
-        c->SetShown(true);
-        c->MoveTo(i - first);
-        shown_.push_back(c);
-    }
+    CollectPage();
+    for (size_t s = 0; s < shown_.size(); ++s) shown_[s]->MoveTo(int32_t(s));
     InvalidateStrip(RECT{0, 0, strip_.right - strip_.left, strip_.bottom - strip_.top});
 }
 
@@ -67,43 +84,47 @@ void CWordNoteList::ShowFirstGroup() { ShowFrom(0); }
 
 int CWordNoteList::PrevGroup()
 {
-    if (first_ == 0 || cells_.empty()) return -1;
+    if (first_ == 0 || versions_.empty()) return -1;
     ShowFrom(std::max(first_ - kPage, 0));
     return 0;
 }
 
 int CWordNoteList::NextGroup()
 {
-    if (cells_.empty() || first_ + kPage >= CellCount()) return -1;
+    if (versions_.empty() || first_ + kPage >= CellCount()) return -1;
     ShowFrom(first_ + kPage);
     return 0;
 }
 
 void CWordNoteList::SetInUse(int32_t wordId, CWordNoteItem* cell)
 {
+    // The versions in use before the change: a cell not built yet knows its mark only from there.
+    std::vector<int32_t> inUse;
+    TheGlyphDatabase().ListVersionIds(code_, [&inUse](int32_t id) { inUse.push_back(id); }, true);
     // The marks move only when the database took the change.
     if (TheGlyphDatabase().ActivateVersion(code_, wordId) != 0) {
         SkinMessageBox(nullptr, u"使用失败！", u"", MB_OK | MB_ICONWARNING);
         return;
     }
     TheWordCache().RemoveMissing(code_);
-    for (auto& c : cells_)
-        if (c->InUse()) {
-            c->ClearInUse();
+    for (Version& v : versions_) {
+        if (v.cell ? v.cell->InUse() : std::find(inUse.begin(), inUse.end(), v.wordId) != inUse.end()) {
+            if (v.cell) v.cell->ClearInUse();
+            else TheWordCache().SetInUse(code_, v.wordId, false);
             break;
         }
+    }
     cell->MarkInUse();
 }
 
 void CWordNoteList::RemoveDeleted()
 {
-    if (cells_.empty()) return;
-    auto it = std::find_if(cells_.begin(), cells_.end(), [](const auto& c) { return c->IsDeleted(); });
-    if (it == cells_.end()) return;
-    const int32_t i = int32_t(it - cells_.begin());
-    CWordNoteItem* gone = it->get();
-    std::erase(shown_, gone);
-    cells_.erase(it);
+    if (versions_.empty()) return;
+    auto it = std::find_if(versions_.begin(), versions_.end(), [](const Version& v) { return v.cell && v.cell->IsDeleted(); });
+    if (it == versions_.end()) return;
+    const int32_t i = int32_t(it - versions_.begin());
+    std::erase(shown_, it->cell.get());
+    versions_.erase(it);
     const int32_t n = CellCount();
     const int32_t slot = i % kPage;
     if (i == n) {
@@ -111,13 +132,7 @@ void CWordNoteList::RemoveDeleted()
                              CWordNoteItem::kHeight});
         return;
     }
-    for (CWordNoteItem* c : shown_) c->SetShown(false);
-    shown_.clear();
-    for (int32_t k = first_; k < n && k < first_ + kPage; ++k) {
-        CWordNoteItem* c = cells_[size_t(k)].get();
-        c->SetShown(true);
-        shown_.push_back(c);
-    }
+    CollectPage();
     for (int32_t s = slot; s < int32_t(shown_.size()); ++s) shown_[size_t(s)]->MoveTo(s);
     InvalidateStrip(RECT{CWordNoteItem::kPitch * slot, 0, strip_.right - strip_.left, strip_.bottom - strip_.top});
 }

@@ -28,8 +28,21 @@ inline RECT FromQRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.widt
 inline QColor FromColorRef(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline QColor FromArgb(ARGB c) { return QColor(ArgbRed(c), ArgbGreen(c), ArgbBlue(c), ArgbAlpha(c)); }
 
+// A stamp no other change of any image has had: taken when an image is made and whenever
+// something may write into it.
+uint64_t NextChangeStamp();
+
 struct ImageData {
     QImage image;   // Format_RGB32 for device-dependent bitmaps, Format_ARGB32 for DIB sections
+    uint64_t stamp = NextChangeStamp();
+    void Touch() { stamp = NextChangeStamp(); }
+    // Memory mapped for a growable bitmap, which the image's pixels are.
+    void* mapping = nullptr;
+    size_t mapped = 0;
+    ImageData() = default;
+    ImageData(const ImageData&) = delete;
+    ImageData& operator=(const ImageData&) = delete;
+    ~ImageData();
 };
 
 struct FontData {

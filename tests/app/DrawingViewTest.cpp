@@ -3,14 +3,12 @@
 // kept with the sheet through Save, close and open.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <random>
 
 #include "common/Resources.h"
 #include "drawing/DrawObjRecord.h"
+#include "drawing/ui/DrawTools.h"
 #include "platform/BlobCoder.h"
 #include "platform/Database.h"
 #include "platform/Files.h"
@@ -425,6 +423,23 @@ TEST_F(DrawingViewTest, ShapesAreKeptWithTheSheetInOrderWithTheirStyles)
     EXPECT_EQ(rows, 0);
 }
 
+// Opening a sheet puts the tools back to the select tool, and the shape palette with them.
+TEST_F(DrawingViewTest, OpeningASheetPutsTheShapePaletteBackToSelect)
+{
+    DrawShape(kToolRectangle, POINT{100, 100}, POINT{300, 200});
+    CQuorlenView* saved = SaveAs(u"palette");
+    saved->GetDocument()->OnCloseDocument();
+    Process();
+    int resets = 0;
+    ShapePaletteResetHook = [&] { ++resets; };
+    CurrentDrawToolKind = kToolEllipse;   // as the palette leaves it; no sheet is open to post to
+    CQuorlenView* opened = Open(dir.File(u"palette.xml"));
+    ShapePaletteResetHook = nullptr;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(CurrentDrawToolKind, kToolSelect);
+    EXPECT_GE(resets, 1);
+}
+
 TEST_F(DrawingViewTest, HostileRowsAreRefusedKeptAndWrittenBackWithTheRestOfTheSheet)
 {
     DrawShape(kToolRectangle, POINT{100, 100}, POINT{200, 200});
@@ -512,16 +527,8 @@ TEST_F(DrawingViewTest, ASaveKilledAtAnyStepOpensWithTheOldShapesOrTheNew)
     int step = 1;
     for (;; ++step) {
         ASSERT_LT(step, 100);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetCrashAtFileStepForTest(step);
-            ::_exit(view->OnFileSave() == 0 ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        const int code = WEXITSTATUS(status);
+        int code = -1;
+        ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(step, code));
         ASSERT_TRUE(code == 0 || code == kCrashExitCode) << "step " << step << " ended with " << code;
         SCOPED_TRACE(step);
         CQuorlenView* opened = Open(dir.File(u"crash.xml"));

@@ -4,9 +4,6 @@
 // hostile rows of the sheet database; a save killed at any step.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstring>
 #include <map>
@@ -547,16 +544,8 @@ TEST_F(PictureViewTest, ASaveKilledAtAnyStepLeavesTheOldPicturesOrTheNewOnes)
     int step = 1;
     for (;; ++step) {
         ASSERT_LT(step, 100);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetCrashAtFileStepForTest(step);
-            ::_exit(view->OnFileSave() == 0 ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        const int code = WEXITSTATUS(status);
+        int code = -1;
+        ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(step, code));
         ASSERT_TRUE(code == 0 || code == kCrashExitCode) << "step " << step << " ended with " << code;
         SCOPED_TRACE(step);
         CQuorlenView* opened = Open(dir.File(u"crash.xml"));

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -79,6 +80,22 @@ protected:
         return Tool().SaveScreenshot(view);
     }
     static size_t MessagesShown() { return ui_script::MessageBoxes().size(); }
+
+    // "坐标截图" answered with its four fields (x1, y1, x2, y2) typed and OK pressed; what the
+    // capture returned.
+    int CaptureByTyping(const std::array<const char16_t*, 4>& values)
+    {
+        ui_script::SetModalHandler([values](Dialog& d) {
+            auto& dialog = static_cast<CDialogJieTu&>(d);
+            for (int i = 0; i < 4; ++i) dialog.Field(i).SetText(values[i]);
+            const POINT ok = Centre(CDialogJieTu::ButtonRect(CDialogJieTu::IdOk));
+            dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ok.x, ok.y));
+            return -1;
+        });
+        const int result = Tool().CaptureByCoordinates(view);
+        ui_script::SetModalHandler(nullptr);
+        return result;
+    }
 };
 
 // ---- Grips ----------------------------------------------------------------------------------------
@@ -203,16 +220,7 @@ TEST_F(ScreenshotTest, ArrowsRepeatTheLastKindOfChange)
     Key(WM_KEYDOWN, VK_UP);
     EXPECT_EQ(Rect(), (RECT{100, 101, 201, 202}));
     // After a coordinate capture there is no drag to repeat until the next press.
-    ui_script::SetModalHandler([](Dialog& d) {
-        auto& dialog = static_cast<CDialogJieTu&>(d);
-        const char16_t* values[4] = {u"40", u"50", u"90", u"120"};
-        for (int i = 0; i < 4; ++i) dialog.Field(i).SetText(values[i]);
-        const POINT ok = Centre(CDialogJieTu::ButtonRect(CDialogJieTu::IdOk));
-        dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ok.x, ok.y));
-        return -1;
-    });
-    ASSERT_EQ(Tool().CaptureByCoordinates(view), 0);
-    ui_script::SetModalHandler(nullptr);
+    ASSERT_EQ(CaptureByTyping({u"40", u"50", u"90", u"120"}), 0);
     EXPECT_EQ(Rect(), (RECT{40, 50, 90, 120}));
     for (UINT vk : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) Key(WM_KEYDOWN, vk);
     EXPECT_EQ(Rect(), (RECT{40, 50, 90, 120}));
@@ -319,7 +327,7 @@ TEST_F(ScreenshotTest, GripsAreGrabbedWhereTheyAreDrawnAtEveryZoom)
 TEST_F(ScreenshotTest, TypedCoordinatesMakeANormalisedSelectionInsideTheSheet)
 {
     struct Case {
-        const char16_t* values[4];
+        std::array<const char16_t*, 4> values;
         int result;
         RECT rect;
     };
@@ -335,14 +343,7 @@ TEST_F(ScreenshotTest, TypedCoordinatesMakeANormalisedSelectionInsideTheSheet)
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
         Tool().Leave(view);
-        ui_script::SetModalHandler([&c](Dialog& d) {
-            auto& dialog = static_cast<CDialogJieTu&>(d);
-            for (int i = 0; i < 4; ++i) dialog.Field(i).SetText(c.values[i]);
-            const POINT ok = Centre(CDialogJieTu::ButtonRect(CDialogJieTu::IdOk));
-            dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ok.x, ok.y));
-            return -1;
-        });
-        EXPECT_EQ(Tool().CaptureByCoordinates(view), c.result);
+        EXPECT_EQ(CaptureByTyping(c.values), c.result);
         if (c.result == 0) EXPECT_EQ(Rect(), c.rect);
         else EXPECT_FALSE(Tool().HasSelection());
     }
@@ -650,16 +651,7 @@ TEST_F(ScreenshotTest, TypedCoordinatesGiveTheSameFileAsTheMouse)
     Select(RECT{20, 30, 300, 90});
     ASSERT_EQ(SaveAs(dir.File(u"mouse.png")), 0);
     Tool().Leave(view);
-    ui_script::SetModalHandler([](Dialog& d) {
-        auto& dialog = static_cast<CDialogJieTu&>(d);
-        const char16_t* values[4] = {u"300", u"90", u"20", u"30"};
-        for (int i = 0; i < 4; ++i) dialog.Field(i).SetText(values[i]);
-        const POINT ok = Centre(CDialogJieTu::ButtonRect(CDialogJieTu::IdOk));
-        dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ok.x, ok.y));
-        return -1;
-    });
-    ASSERT_EQ(Tool().CaptureByCoordinates(view), 0);
-    ui_script::SetModalHandler(nullptr);
+    ASSERT_EQ(CaptureByTyping({u"300", u"90", u"20", u"30"}), 0);
     ASSERT_EQ(SaveAs(dir.File(u"typed.png")), 0);
     EXPECT_EQ(quorlen_test::ReadFileBytes(NativePath(dir.File(u"typed.png"))),
               quorlen_test::ReadFileBytes(NativePath(dir.File(u"mouse.png"))));

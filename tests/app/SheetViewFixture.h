@@ -3,6 +3,9 @@
 // position, and to send the view its scroll messages.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ostream>
 
 #include "tests/app/AppFixture.h"
@@ -74,6 +77,23 @@ protected:
     LRESULT Wheel(int32_t delta)
     {
         return view->SendMessage(WM_MOUSEWHEEL, WPARAM(uint32_t(uint16_t(int16_t(delta))) << 16), 0);
+    }
+
+    // Saves the view's sheet (File > Save) in a child process that ends as if it had crashed at
+    // file step `step`; code is the child's exit status (kCrashExitCode when it ended there).
+    // Call it under ASSERT_NO_FATAL_FAILURE.
+    void SaveKilledAtStep(int step, int& code)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetCrashAtFileStepForTest(step);
+            ::_exit(view->OnFileSave() == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        code = WEXITSTATUS(status);
     }
 
     CQuorlenView* view = nullptr;

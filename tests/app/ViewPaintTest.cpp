@@ -142,6 +142,79 @@ TEST_F(ViewPaintTest, BoxesLookTheSameWhicheverPathPaintsThem)
     }
 }
 
+TEST_F(ViewPaintTest, AtAZoomARepaintShowsWhatWasDrawnOnTheFrameSinceTheLastPaint)
+{
+    // A repaint with nothing pending copies the scaled picture the last paint made; whatever a
+    // layer draws on the frame in between (each way the drawing model writes pixels) must show.
+    view->BackgroundColour = kSheet;
+    struct Way {
+        const char* name;
+        void (*draw)(CQuorlenView*, const RECT&);
+        bool inverts = false;   // draws no colour of its own
+    };
+    const Way ways[] = {
+        {"a fill through the DC", [](CQuorlenView* v, const RECT& r) { v->FrameBuffer.FillSolidRect(r, RGB(1, 2, 3)); }},
+        {"a graphics surface on the DC",
+         [](CQuorlenView* v, const RECT& r) {
+             gdip::Graphics g(&v->FrameBuffer);
+             const gdip::SolidBrush brush(0xFF010203u);
+             g.FillRectangle(&brush, gdip::RectF(float(r.left), float(r.top), float(r.Width()), float(r.Height())));
+         }},
+        {"pixels set in the bitmap",
+         [](CQuorlenView* v, const RECT& r) {
+             v->FrameBuffer.Flush();
+             GdiBitmap b = v->FrameBuffer.SelectedBitmap();
+             for (int32_t y = r.top; y < r.bottom; ++y)
+                 for (int32_t x = r.left; x < r.right; ++x) b.SetPixel(x, y, RGB(1, 2, 3));
+         }},
+        {"a focus rectangle", [](CQuorlenView* v, const RECT& r) { v->FrameBuffer.DrawFocusRect(r); }, true},
+    };
+    for (int32_t zoom : {25, 150, 400}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::to_string(zoom) + "%, " + way.name);
+            SetSheet(zoom, RECT{0, 0, 2400, 1600});
+            SetPos(0, 0);
+            const GdiBitmap before = PaintAfresh();
+            EXPECT_EQ(Differences(Shown(), before), 0);
+            // A square in the middle of the client, in frame pixels.
+            POINT mid = SheetAt(400, 300);
+            mid.x -= view->BackBufferRect.left;
+            mid.y -= view->BackBufferRect.top;
+            way.draw(view, RECT{mid.x - 40, mid.y - 40, mid.x + 40, mid.y + 40});
+            view->Invalidate(false);
+            const GdiBitmap after = Shown();
+            if (way.inverts) EXPECT_GT(Differences(after, before), 0);
+            else EXPECT_GT(Count(after, [](COLORREF c) { return c == RGB(1, 2, 3); }), 0);
+        }
+    }
+}
+
+TEST_F(ViewPaintTest, ACompositionShowsWhatWasDrawnOnTheLayerBufferAfterItsRebuild)
+{
+    // A rebuild where no layer drew leaves the plain background, which a composition may fill
+    // rather than copy; a drawing on the layer buffer after that must still reach the frame.
+    view->BackgroundColour = kSheet;
+    SetSheet(100, RECT{0, 0, 2400, 1600});
+    SetPos(0, 0);
+    PaintAfresh();
+    POINT mid = SheetAt(400, 300);
+    mid.x -= view->BackBufferRect.left;
+    mid.y -= view->BackBufferRect.top;
+    view->LayerBuffer.FillSolidRect(RECT{mid.x - 10, mid.y - 10, mid.x + 10, mid.y + 10}, RGB(1, 2, 3));
+    for (bool part : {false, true}) {
+        SCOPED_TRACE(part ? "composed in part" : "composed whole");
+        if (part) {
+            view->RequestComposeOf(RECT{0, 0, 2400, 1600});
+        } else {
+            view->ComposePending = 1;
+            view->LayerRebuildPending = 0;
+        }
+        const GdiBitmap shown = Shown();
+        EXPECT_EQ(shown.GetPixel(400, 300), RGB(1, 2, 3));
+        EXPECT_EQ(shown.GetPixel(5, 5), kSheet);
+    }
+}
+
 // The frame's pixels, copied out.
 std::vector<uint32_t> FramePixels(CQuorlenView* view)
 {

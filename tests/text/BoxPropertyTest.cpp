@@ -135,28 +135,24 @@ std::string ReadBackFault(CWordsBase& box)
     return std::string();
 }
 
-std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
+// A fresh render of the box's cells at a bitmap's size, with the highlight the overlay shows
+// over the selected cells: the rows from `top` on.
+std::unique_ptr<gdip::Bitmap> FreshRender(const CWordsBase& box, const BoxKind& kind, int32_t width, int32_t height,
+                                          int32_t top = 0)
 {
-    // Drawing the box renders whatever it left out of date.
-    gdip::Bitmap scratch(1, 1, gdip::PixelFormat32bppPARGB);
-    {
-        gdip::Graphics graphics(&scratch);
-        box.DrawBitmap(graphics, box.BoxRect().left, box.BoxRect().top);
-    }
-    gdip::Bitmap* bitmap = box.Bitmap();
-    if (!bitmap) return box.Runs().empty() ? std::string() : "the box has runs but no bitmap";
-    const int32_t width = std::min(box.BitmapRect().right - box.BitmapRect().left, int32_t(bitmap->GetWidth()));
-    const int32_t height = std::min(box.BitmapRect().bottom - box.BitmapRect().top, int32_t(bitmap->GetHeight()));
     static_assert(kBlankPixel == 0, "a new bitmap is blank");
-    gdip::Bitmap fresh(width, height, gdip::PixelFormat32bppPARGB);
+    auto made = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);
+    gdip::Bitmap& fresh = *made;
     uint32_t* const freshBits = fresh.Bits();
     const size_t freshStride = size_t(fresh.Stride());
-    auto fill = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
+    auto fill = [&](int32_t left, int32_t y0, int32_t right, int32_t bottom, uint32_t colour) {
+        y0 -= top;
+        bottom -= top;
         left = std::max(left, int32_t(0));
-        top = std::max(top, int32_t(0));
+        y0 = std::max(y0, int32_t(0));
         right = std::min(right, width);
         bottom = std::min(bottom, height);
-        for (int32_t y = top; y < bottom; ++y)
+        for (int32_t y = y0; y < bottom; ++y)
             std::fill(freshBits + size_t(y) * freshStride + left, freshBits + size_t(y) * freshStride + std::max(left, right),
                       colour);
     };
@@ -176,9 +172,27 @@ std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
                     const RECT r = kind.highlightRect ? kind.highlightRect(*run, *cell)
                                                       : RECT{cell->x, cell->y, cell->x + cell->width + run->Format().spacing,
                                                              cell->y + cell->lineHeight};
-                    g.FillRectangle(&selection, r.left, r.top, r.right - r.left, r.bottom - r.top);
+                    g.FillRectangle(&selection, r.left, r.top - top, r.right - r.left, r.bottom - r.top);
                 }
     }
+    return made;
+}
+
+std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
+{
+    // Drawing the box renders whatever it left out of date.
+    gdip::Bitmap scratch(1, 1, gdip::PixelFormat32bppPARGB);
+    {
+        gdip::Graphics graphics(&scratch);
+        box.DrawBitmap(graphics, box.BoxRect().left, box.BoxRect().top);
+    }
+    gdip::Bitmap* bitmap = box.Bitmap();
+    if (!bitmap) return box.Runs().empty() ? std::string() : "the box has runs but no bitmap";
+    const int32_t width = std::min(box.BitmapRect().right - box.BitmapRect().left, int32_t(bitmap->GetWidth()));
+    const int32_t height = std::min(box.BitmapRect().bottom - box.BitmapRect().top, int32_t(bitmap->GetHeight()));
+    const std::unique_ptr<gdip::Bitmap> made = FreshRender(box, kind, width, height);
+    const uint32_t* const freshBits = made->Bits();
+    const size_t freshStride = size_t(made->Stride());
     const uint32_t* const haveBits = bitmap->Bits();
     const size_t haveStride = size_t(bitmap->Stride());
     for (int32_t y = 0; y < height; ++y) {
@@ -189,6 +203,37 @@ std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
             if (have[x] == want[x]) continue;
             std::ostringstream out;
             out << "pixel (" << x << ',' << y << ") is " << std::hex << have[x] << ", a fresh render gives " << want[x];
+            return out.str();
+        }
+    }
+    return std::string();
+}
+
+// What the view's frame gets: once the frame stands over the view (the pixels far from it may be
+// given back), the box drawn onto it shows, in the rows the view holds, what a fresh render
+// shows there.
+std::string CompareSeenWithFreshRender(CWordsBase& box, const BoxKind& kind, const RECT& view)
+{
+    box.KeepPixelsNear(view);
+    const RECT r = box.BoxRect();
+    const int32_t top = std::max(view.top, r.top), bottom = std::min(view.bottom, r.bottom);
+    const int32_t width = std::min(box.BoxWidth(), box.BitmapRect().right - box.BitmapRect().left);
+    if (top >= bottom || width <= 0 || box.Runs().empty()) return std::string();
+    gdip::Bitmap frame(width, bottom - top, gdip::PixelFormat32bppPARGB);
+    {
+        gdip::Graphics graphics(&frame);
+        box.DrawBitmapSeen(graphics, r.left, top);
+    }
+    const int32_t rows = std::min(bottom, r.top + box.BitmapRect().bottom - box.BitmapRect().top) - top;
+    const std::unique_ptr<gdip::Bitmap> fresh = FreshRender(box, kind, width, std::max(rows, int32_t(1)), top - r.top);
+    for (int32_t y = top; y < top + rows; ++y) {
+        const uint32_t* have = frame.Bits() + size_t(y - top) * size_t(frame.Stride());
+        const uint32_t* want = fresh->Bits() + size_t(y - top) * size_t(fresh->Stride());
+        for (int32_t x = 0; x < width; ++x) {
+            if (have[x] == want[x]) continue;
+            std::ostringstream out;
+            out << "drawn onto the frame, pixel (" << x << ',' << y - r.top << ") is " << std::hex << have[x]
+                << ", a fresh render gives " << want[x];
             return out.str();
         }
     }
@@ -220,6 +265,8 @@ public:
             landingFault_.clear();
             Step();
             std::string fault = landingFault_;
+            // While the view shows a band of the box, most of it is out of view.
+            if (fault.empty() && viewIsBand_) fault = CompareSeenWithFreshRender(*box_, kind_, host_.back);
             if (fault.empty()) fault = CompareWithFreshRender(*box_, kind_);
             // Once an edit has fitted a dragged box to its text, it follows the rule again.
             if (dragged_ && kind_.checkExtent(*box_, false).empty()) dragged_ = false;
@@ -345,7 +392,8 @@ private:
     void Step()
     {
         // The view shows all of the box, or only a band of it (edits render only what is shown).
-        if (Next(2) == 0) {
+        viewIsBand_ = Next(2) != 0;
+        if (!viewIsBand_) {
             host_.back = RECT{0, 0, 2400, 1600};
         } else {
             const int32_t top = box_->BoxRect().top + Next(std::max(box_->BoxHeight(), 1)) - 20;
@@ -432,6 +480,7 @@ private:
     bool caret_ = false;
     bool dragged_ = false;
     std::string landingFault_;
+    bool viewIsBand_ = false;
     std::ostringstream log_;
 };
 
@@ -452,6 +501,8 @@ TEST_P(BoxPropertyTest, EditsLeaveTheBitmapAsAFreshRenderWould)
     BlockGlyphs glyphs;
     SetTextMeasurer(&measurer);
     SetGlyphSource(&glyphs);
+    // Every bitmap as large ones are: rows added in place, and given back far from the view.
+    CWordsBase::SetGrowableFromForTest(1);
     int failures = 0;
     for (int s = 0; s < sequences && failures < 3; ++s) {
         const uint32_t seed = firstSeed + uint32_t(s);
@@ -462,6 +513,7 @@ TEST_P(BoxPropertyTest, EditsLeaveTheBitmapAsAFreshRenderWould)
             ADD_FAILURE() << "seed " << seed << " (QUORLEN_BOX_SEED=" << seed << " QUORLEN_BOX_SEQUENCES=1), " << fault;
         }
     }
+    CWordsBase::SetGrowableFromForTest(0);
     SetTextMeasurer(nullptr);
     SetGlyphSource(nullptr);
 }

@@ -176,6 +176,44 @@ TEST_F(TextFileTest, SaveAndLoadGiveBackEveryBoxRunAndCell)
     EXPECT_EQ(Hex(EncodeTextFile(Raw(loaded))), Hex(saved));
 }
 
+TEST_F(TextFileTest, AFileLargerThanOneWrittenPieceHasTheSameBytesAndAWriteThatFailsStopsIt)
+{
+    // 40,000 cells (1.4 MB) in lines of 60: the writer hands the file over in several pieces.
+    Plain p = OneBox();
+    p.cells.clear();
+    for (int32_t i = 0; i < 40000; ++i) {
+        WordCell cell;
+        cell.code = char16_t(u'a' + i % 26);
+        cell.x = 10 + 12 * (i % 60);
+        cell.y = 8 + 20 * (i / 60);
+        cell.width = 10;
+        cell.height = 16;
+        cell.lineHeight = 20;
+        p.cells.push_back(cell);
+    }
+    p.run.cellCount = int32_t(p.cells.size());
+    p.box.box = RECT{10, 20, 810, 20 + 13400};
+    p.box.bitmapHeight = 13400;
+    const std::string reference = p.Encode();
+    std::vector<LoadedBox> parsed;
+    ASSERT_EQ(Parse(reference, parsed), 0);
+    auto box = MakeLoadedBox(parsed[0].descriptor, &host);
+    box->TakeLoadedRuns(parsed[0].runs.runs);
+    int pieces = 0;
+    std::string streamed;
+    ASSERT_TRUE(EncodeTextFile({box.get()}, [&](const uint8_t* data, size_t size) {
+        ++pieces;
+        streamed.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    }));
+    EXPECT_GT(pieces, 1);
+    EXPECT_TRUE(streamed == reference);
+    // The first refused piece ends the writing.
+    pieces = 0;
+    EXPECT_FALSE(EncodeTextFile({box.get()}, [&](const uint8_t*, size_t) { return ++pieces < 1; }));
+    EXPECT_EQ(pieces, 1);
+}
+
 TEST_F(TextFileTest, NoBoxSavesTheHeaderAloneAndAnEmptyBoxKeepsItsSize)
 {
     quorlen_test::TempDir dir;

@@ -118,10 +118,34 @@ int CDlgWorsTrans::SetZoom(int32_t percent)
 
 // ---- The background ---------------------------------------------------------------------------------
 
+void CDlgWorsTrans::PrepareBackgroundRows(int32_t top, int32_t bottom)
+{
+    top = std::max(top, int32_t(0));
+    bottom = std::min(bottom, int32_t(backgroundRows_.size()));
+    for (int32_t y = top; y < bottom;) {
+        if (backgroundRows_[size_t(y)]) {
+            ++y;
+            continue;
+        }
+        int32_t end = y;
+        while (end < bottom && !backgroundRows_[size_t(end)]) backgroundRows_[size_t(end++)] = 1;
+        // What the frame buffer does not cover yet shows white until the view scrolls there.
+        memDC_.FillSolidRect(RECT{0, y, background_.Width(), end}, kWhite);
+        y = end;
+    }
+}
+
+COLORREF CDlgWorsTrans::BackgroundPixel(int32_t x, int32_t y) const
+{
+    if (y >= 0 && y < int32_t(backgroundRows_.size()) && !backgroundRows_[size_t(y)]) return kWhite;
+    return background_.GetPixel(x, y);
+}
+
 void CDlgWorsTrans::CopyFromFrame(const DC* frame, const RECT& backBuffer, const RECT& part)
 {
     // part: sheet coordinates, inside both the bitmap rectangle and the back buffer.
     if (part.IsEmpty()) return;
+    PrepareBackgroundRows(part.top - bitmapRect_.top, part.bottom - bitmapRect_.top);
     memDC_.BitBlt(part.left - bitmapRect_.left, part.top - bitmapRect_.top, part.Width(), part.Height(), frame,
                   part.left - backBuffer.left, part.top - backBuffer.top, SRCCOPY);
 }
@@ -133,10 +157,10 @@ int CDlgWorsTrans::CaptureBackground(DC* frame, const RECT& backBuffer)
     background_.Delete();
     backgroundComplete_ = 0;
     capturedRect_ = backBuffer;
-    if (w <= 0 || h <= 0 || !background_.Create(w, h)) return -1;
+    backgroundRows_.clear();
+    if (w <= 0 || h <= 0 || !background_.CreateUntouched(w, h)) return -1;
+    backgroundRows_.assign(size_t(h), 0);
     memDC_.SelectBitmap(background_);
-    // What the frame buffer does not cover yet shows white until the view scrolls there.
-    memDC_.FillSolidRect(RECT{0, 0, w, h}, kWhite);
     if (frame) CopyFromFrame(frame, backBuffer, Intersection(bitmapRect_, backBuffer));
     memDC_.Flush();
     backgroundComplete_ = backBuffer.Contains(POINT{bitmapRect_.left, bitmapRect_.top}) &&
@@ -469,7 +493,10 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
         composeDC_.SelectBitmap(composeBitmap_);
     }
 
-    if (!background_.IsNull()) composeDC_.BitBlt(0, 0, cw, ch, &memDC_, src.left, src.top, SRCCOPY);
+    if (!background_.IsNull()) {
+        PrepareBackgroundRows(src.top, src.bottom);
+        composeDC_.BitBlt(0, 0, cw, ch, &memDC_, src.left, src.top, SRCCOPY);
+    }
     else composeDC_.FillSolidRect(RECT{0, 0, cw, ch}, kWhite);
     if (gdip::Bitmap* bitmap = BoxBitmap()) {
         gdip::Graphics g(&composeDC_);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/SheetView.h"
 #include "platform/Dialogs.h"
@@ -84,7 +85,7 @@ public:
     bool HasSnapshot() const { return snapshot_ != nullptr; }
     int32_t ZoomPercent() const { return zoomPercent_; }
     // The background's pixel at a point of the bitmap rectangle (relative to its top-left).
-    COLORREF BackgroundPixel(int32_t x, int32_t y) const { return background_.GetPixel(x, y); }
+    COLORREF BackgroundPixel(int32_t x, int32_t y) const;
 
     bool PreTranslateMessage(MSG* msg) override;
 
@@ -110,6 +111,8 @@ private:
     int32_t Scale(int32_t v) const { return int32_t(float(v) * zoomFactor_ + 0.5f); }
     POINT ClientToBox(POINT client) const;
     void CopyFromFrame(const DC* frame, const RECT& backBuffer, const RECT& part);
+    // Background rows top to bottom (bitmap coordinates) made white where nothing was put yet.
+    void PrepareBackgroundRows(int32_t top, int32_t bottom);
     // The box's bitmap, read through the box each time: the box makes a new one as it grows.
     gdip::Bitmap* BoxBitmap() const { return box_ ? box_->Bitmap() : nullptr; }
 
@@ -120,6 +123,8 @@ private:
     RECT bitmapRect_{};
     CSheetView* view_ = nullptr;
     GdiBitmap background_;                // the frame buffer under the bitmap rectangle
+    // Rows of the background in use; the others take no memory (a box may be very tall).
+    std::vector<uint8_t> backgroundRows_;
     MemoryDC memDC_;                      // holds the background
     CWordsLayer* layer_ = nullptr;
     CWordsBase* box_ = nullptr;           // the edited box; not owned

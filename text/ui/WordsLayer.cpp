@@ -955,8 +955,11 @@ int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRe
 {
     if (stale || paintRect != lastPainted_) {
         visible_.clear();
-        for (const auto& box : boxes_)
+        for (const auto& box : boxes_) {
             if (Meets(box->BoxRect(), paintRect)) visible_.push_back(box.get());
+            // The frame moved or the boxes changed: pixels far from it need not be held.
+            box->KeepPixelsNear(paintRect);
+        }
         stale = 0;
     }
     lastPainted_ = paintRect;
@@ -969,12 +972,12 @@ int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRe
     for (CWordsBase* box : visible_) {
         if (part && !Meets(DrawnArea(*box), *part)) continue;
         if (!box->IsSelected()) {
-            box->DrawBitmap(graphics, paintRect.left, paintRect.top);
+            box->DrawBitmapSeen(graphics, paintRect.left, paintRect.top);
         } else if (state_ == TextEditing) {
             // The overlay shows the box itself.
             box->DrawFrameAndHandle(graphics, true, paintRect.left, paintRect.top);
         } else {
-            box->DrawBitmap(graphics, paintRect.left, paintRect.top);
+            box->DrawBitmapSeen(graphics, paintRect.left, paintRect.top);
             box->DrawFrameAndHandle(graphics, false, paintRect.left, paintRect.top);
         }
     }

@@ -5,6 +5,7 @@
 #include "common/PrivateMessages.h"
 #include "glyphs/GlyphPayload.h"
 #include "glyphs/ui/WordNoteItem.h"
+#include "platform/Database.h"
 #include "tests/glyphs/ui/GlyphUiTestSupport.h"
 
 namespace {
@@ -158,6 +159,44 @@ TEST_F(WordManage, UseMovesTheVersionInUseEverywhere)
     ASSERT_EQ(TheGlyphDatabase().LoadActive(u'永', active, record), 0);
     EXPECT_EQ(active, ids[0]);
     // The sheet's next lookup takes the version put in use.
+    ASSERT_EQ(TheWordCache().FindGlyph(wordId, u'永', run), 0);
+    EXPECT_EQ(wordId, ids[0]);
+}
+
+TEST_F(WordManage, OnlyThePageShownIsBuiltAndAnUnsoundVersionLeavesTheStrip)
+{
+    // Three versions, a row whose record does not unpack, then nine more: the newest in use,
+    // on the second page.
+    std::vector<int32_t> ids = Versions(u'永', 3);
+    {
+        SqlDatabase raw;
+        raw.Open(TheGlyphDatabase().Path, false);
+        raw.ExecDML(SqlFormat("insert into WordsTable (UseFlag, WordFlag, WordData) values (0, %lu, 'not a glyph');",
+                              static_cast<unsigned long>(MaskedGlyphCode(u'永'))));
+    }
+    for (int32_t id : Versions(u'永', 9)) ids.push_back(id);
+    WordsRun run;
+    run.Format().flags = kFormatUseGlyphs;
+    int32_t wordId = -1;
+    ASSERT_EQ(TheWordCache().FindGlyph(wordId, u'永', run), 0);
+    EXPECT_EQ(wordId, ids[11]);
+    Run([&](CDlgWordManage& d) {
+        Manage(d, u"永");
+        EXPECT_EQ(ShownIds(d), std::vector<int32_t>(ids.begin(), ids.begin() + 8));
+        EXPECT_EQ(d.Strip().CellCount(), 12);   // the unsound row is gone once its page was built
+        EXPECT_EQ(d.Strip().CellAt(8), nullptr);
+        // Use on the first page while the version in use waits unbuilt on the second.
+        PressCell(d, 0, 2);
+        EXPECT_TRUE(Tinted(d.Strip().CellAt(0)));
+        Click(d, 320, 220);
+        EXPECT_EQ(ShownIds(d), std::vector<int32_t>(ids.begin() + 8, ids.end()));
+        EXPECT_FALSE(d.Strip().CellAt(11)->InUse());
+        EXPECT_FALSE(Tinted(d.Strip().CellAt(11)));
+    });
+    int32_t active = -1;
+    GlyphRecord record;
+    ASSERT_EQ(TheGlyphDatabase().LoadActive(u'永', active, record), 0);
+    EXPECT_EQ(active, ids[0]);
     ASSERT_EQ(TheWordCache().FindGlyph(wordId, u'永', run), 0);
     EXPECT_EQ(wordId, ids[0]);
 }

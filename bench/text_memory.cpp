@@ -1,0 +1,143 @@
+// bench-links: quorlen_app
+// Resident memory a long text adds to the running program: in the sheet view at 1920 x 1080 in
+// text mode, a click on empty sheet, then one paste of 100,000 characters (lines of 60), or ten
+// boxes each pasted with 10,000, then the view painted. Beside it in the same program, the peer:
+// a QTextEdit given the same text and shown. Counters: added_mb (the program), peer_mb (the
+// QTextEdit) and ratio. Each case runs once, the program's first, on a fresh sheet.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTextEdit>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/MainFrm.h"
+#include "app/QuorlenApp.h"
+#include "app/QuorlenView.h"
+#include "bench/BenchApp.h"
+#include "common/Resources.h"
+#include "platform/Clipboard.h"
+
+namespace {
+
+CQuorlenView* g_view = nullptr;
+CMainFrame* g_frame = nullptr;
+
+void Process()
+{
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+double ResidentMb()
+{
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::string Text(int characters)
+{
+    static const char* const words[] = {"The ", "quick ", "brown ", "fox ", "敏捷的", "棕色", "狐狸", "jumps ", "over ",
+                                        "lazy ", "dog ", "跳过", "懒狗。"};
+    std::u16string text;
+    int line = 0;
+    for (size_t w = 0; int(text.size()) < characters; ++w) {
+        const QString word = QString::fromUtf8(words[w % (sizeof words / sizeof words[0])]);
+        for (QChar c : word) {
+            if (int(text.size()) >= characters) break;
+            if (++line == 60) {
+                text.push_back(u'\n');
+                line = 0;
+            } else {
+                text.push_back(c.unicode());
+            }
+        }
+    }
+    return QString::fromStdU16String(text).toStdString();
+}
+
+void PasteBoxAt(int x, int y, const std::string& text)
+{
+    g_view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    g_view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PutClipboardPlainText(text);
+    g_view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    Process();
+}
+
+void Measure(benchmark::State& state, int boxes, int characters)
+{
+    const std::string text = Text(characters);
+    double added = 0, peer = 0;
+    for (auto _ : state) {
+        g_view->TextLayer().DeleteAllBoxes();
+        g_view->RequestRedraw(1);
+        g_view->UpdateWindow();
+        Process();
+        const double before = ResidentMb();
+        for (int b = 0; b < boxes; ++b) PasteBoxAt(60 + (b % 5) * 360, 60 + (b / 5) * 500, text);
+        // An empty spot: every box is drawn into the frame.
+        g_view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1900, 1060));
+        g_view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(1900, 1060));
+        g_view->RequestRedraw(1);
+        g_view->UpdateWindow();
+        Process();
+        added = ResidentMb() - before;
+        size_t cells = 0;
+        int64_t bitmapRows = 0;
+        for (const auto& box : g_view->TextLayer().Boxes()) {
+            for (const WordsRun* run : box->Runs()) cells += run->cells.size();
+            bitmapRows += box->BitmapRect().bottom - box->BitmapRect().top;
+        }
+        state.counters["cells"] = double(cells);
+        state.counters["bitmap_rows"] = double(bitmapRows);
+
+        const double peerBefore = ResidentMb();
+        {
+            QTextEdit edit;
+            edit.resize(1920, 1080);
+            for (int b = 0; b < boxes; ++b) edit.append(QString::fromStdString(text));
+            edit.show();
+            Process();
+            edit.repaint();
+            peer = ResidentMb() - peerBefore;
+        }
+        Process();
+    }
+    state.counters["added_mb"] = added;
+    state.counters["peer_mb"] = peer;
+    state.counters["ratio"] = peer > 0 ? added / peer : 0;
+    g_view->TextLayer().DeleteAllBoxes();
+}
+
+void BM_OneBoxOf100000(benchmark::State& state) { Measure(state, 1, 100000); }
+BENCHMARK(BM_OneBoxOf100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TenBoxesOf10000(benchmark::State& state) { Measure(state, 10, 10000); }
+BENCHMARK(BM_TenBoxesOf10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarksInApp(argc, argv, [](CQuorlenApp& app, const std::string&) {
+        g_frame = dynamic_cast<CMainFrame*>(app.GetMainWnd());
+        g_view = CQuorlenView::GetActiveSheetView();
+        if (!g_view || !g_frame) return false;
+        g_frame->ShowWindow(SW_SHOW);
+        Process();
+        g_view->ViewActive = 1;
+        g_frame->SendMessage(WM_COMMAND, cmd::ToolText, 0);
+        g_frame->MoveWindow(RECT{0, 0, 2200, 1400});
+        Process();
+        return true;
+    });
+}
