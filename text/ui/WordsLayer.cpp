@@ -891,12 +891,13 @@ int CWordsLayer::DeleteAllBoxes()
     return 0;
 }
 
-bool CWordsLayer::BitmapFits(const CWordsBase* box, int64_t bytes) const
+bool CWordsLayer::BitmapFits(const CWordsBase* box, int32_t width, int32_t height, bool growable) const
 {
-    int64_t total = bytes;
+    CWordsBase::SheetBitmapBytes sum;
+    sum.Add(width, height, growable, box->RendersRowsOnDemand());
     for (const auto& other : boxes_)
-        if (other.get() != box) total += other->BitmapBytesHeld();
-    return total <= CWordsBase::SheetBitmapLimit();
+        if (other.get() != box) other->CountBitmapHeld(sum);
+    return sum.WithinLimits();
 }
 
 // ---- The text file ----------------------------------------------------------------------------------

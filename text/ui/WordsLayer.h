@@ -101,7 +101,7 @@ public:
     void InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int32_t y, int32_t right) override;
     const WordsFormat& CurrentFormat() const override { return currentFormat_; }
     void ReplaceSelectionSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height) override;
-    bool BitmapFits(const CWordsBase* box, int64_t bytes) const override;
+    bool BitmapFits(const CWordsBase* box, int32_t width, int32_t height, bool growable) const override;
     void ScrollCaretIntoView(int32_t x, int32_t y, int32_t lineHeight, const RECT& box, int mode) override;
     POINT SheetOrigin() const override;
     void LogicalToDeviceRect(RECT& rect) const override;
