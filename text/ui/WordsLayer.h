@@ -203,6 +203,11 @@ private:
     void AreaAfterResize(int32_t right, int32_t bottom);
     void AreaWhileEditing(int type, CWordsBase* box, const RECT& boxRect);
 
+    // Tells the user once when the sheet's bitmap budget refused the edit just made (the flag is
+    // cleared before each edit that can grow a box).
+    void TellIfBitmapRefused();
+    int PasteAtCaret();
+
     // Typing.
     bool StartTypingThread();
     void StopTypingThread();
@@ -225,6 +230,8 @@ private:
     uint8_t bandActive_ = 0;
     uint8_t sheetCaretShown_ = 0;
     std::unique_ptr<CDlgWorsTrans> overlay_;
+    mutable bool bitmapRefused_ = false;   // BitmapFits said no since it was last cleared
+    bool tellingRefusal_ = false;          // that message shows (its loop runs posted flushes)
 
     // Shared with the typing thread, under typingLock_ (except the handle, which only the
     // user-interface thread touches, and the overlay's handle, written before any thread starts).

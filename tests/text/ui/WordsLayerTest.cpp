@@ -647,6 +647,7 @@ TEST_F(WordsLayerTest, BoxesAsLargeAsTheyCanGrowComeBackFromTheTextFile)
         full.Type(u"x");
         full.Flush();
         ASSERT_EQ(full.Layer().Boxes().size(), 2u);
+        ui_script::Reset();
         int typed = 0;
         for (; typed < 1000; ++typed) {
             const std::u16string before = TextOf(*full.Box(1));
@@ -656,6 +657,25 @@ TEST_F(WordsLayerTest, BoxesAsLargeAsTheyCanGrowComeBackFromTheTextFile)
             if (TextOf(*full.Box(1)) == before) break;
         }
         EXPECT_LT(typed, 1000);
+        // The refused keys are told once, from the flush; a refused paste is told too.
+        const auto told = [] {
+            int n = 0;
+            for (const auto& m : ui_script::MessageBoxes()) n += m.text == u"文本框太大，无法继续输入！";
+            return n;
+        };
+        EXPECT_EQ(told(), 1);
+        EXPECT_EQ(ui_script::MessageBoxes().size(), 1u);
+        const std::u16string before = TextOf(*full.Box(1));
+        std::string lines;
+        for (int i = 0; i < 400; ++i) lines += "ab\n";
+        ASSERT_TRUE(PutClipboardPlainText(lines));
+        full.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        EXPECT_EQ(TextOf(*full.Box(1)), before);
+        EXPECT_EQ(told(), 2);
+        // An edit that fits says nothing.
+        full.KeyDown(VK_BACK);
+        full.Flush();
+        EXPECT_EQ(told(), 2);
         CWordsBase::SheetBitmapBytes held;
         int64_t declared = 0;
         for (const auto& b : full.Layer().Boxes()) {
