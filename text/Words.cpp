@@ -681,6 +681,14 @@ void CWords::KeepPixelsNear(const RECT& area)
     release(keepBottom, rows);
 }
 
+bool CWords::LeaveLoadedRowsStale()
+{
+    if (!bitmap_->IsGrowable()) return false;
+    stale_.clear();
+    MarkStale(0, bitmapRect_.bottom - bitmapRect_.top);
+    return true;
+}
+
 void CWords::RenderEverything()
 {
     BlankBitmapRows(0, INT32_MAX);

@@ -487,6 +487,7 @@ int CWordsBase::RenderFrom(int32_t cellIndex, int32_t runIndex)
         // A loaded box not yet rendered: its bitmap is made now and all of it rendered.
         renderPending_ = false;
         if (!bitmap_) bitmap_ = MakeBlankBitmap(bitmapRect_.Width(), bitmapRect_.Height());
+        if (bitmap_ && LeaveLoadedRowsStale()) return 0;
         cellIndex = runIndex = 0;
     }
     if (!bitmap_ || runIndex < 0) return 0;

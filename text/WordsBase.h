@@ -238,6 +238,9 @@ public:
     // True when the box renders only the rows of its bitmap near the view and gives the others
     // back (see KeepPixelsNear).
     virtual bool RendersRowsOnDemand() const { return false; }
+    // A loaded box's first render: a box that renders rows on demand may leave its growable
+    // bitmap all out of date instead (true then), so that opening a file renders only what shows.
+    virtual bool LeaveLoadedRowsStale() { return false; }
     // True when a bitmap of that size is within the limits of one bitmap.
     static bool BitmapSizeAllowed(int32_t width, int32_t height);
     // The bytes the box's bitmap takes or will take when made: its bitmap rectangle's, or its
