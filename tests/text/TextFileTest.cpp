@@ -397,5 +397,38 @@ TEST_F(TextFileTest, TheSheetsBitmapBudgetsForBitmapsHeldWholeAndGrowable)
     }
 }
 
+// A loaded horizontal box of a growable bitmap renders, when drawn, only the rows shown, so that
+// opening a file of boxes with a huge declared size takes memory for what the view shows.
+TEST_F(TextFileTest, ALoadedGrowableBoxRendersOnlyTheRowsShown)
+{
+    Plain p = OneBox();
+    const int32_t rows = 40000;
+    p.box.flags = kBoxHorizontal | kBoxFixed;
+    p.box.box.bottom = p.box.box.top + rows;
+    p.box.bitmapHeight = rows;
+    p.cells[1].y = rows - 100;
+    std::vector<LoadedBox> parsed;
+    ASSERT_EQ(Parse(p.Encode(), parsed), 0);
+    auto box = MakeLoadedBox(parsed[0].descriptor, &host);
+    box->TakeLoadedRuns(parsed[0].runs.runs);
+    const auto inked = [&box](int32_t top, int32_t bottom) {
+        const gdip::Bitmap* b = box->Bitmap();
+        int n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = 0; x < 100; ++x) n += b->Bits()[size_t(y) * size_t(b->Stride()) + size_t(x)] != 0;
+        return n;
+    };
+    gdip::Bitmap surface(800, 600, gdip::PixelFormat32bppPARGB);
+    gdip::Graphics graphics(&surface);
+    box->DrawBitmapSeen(graphics, box->BoxRect().left, box->BoxRect().top);
+    ASSERT_NE(box->Bitmap(), nullptr);
+    EXPECT_TRUE(box->Bitmap()->IsGrowable());
+    EXPECT_GT(inked(0, 40), 0);
+    EXPECT_EQ(inked(rows - 100, rows - 60), 0);
+    // Drawn whole, the rest is rendered too.
+    box->DrawBitmap(graphics, box->BoxRect().left, box->BoxRect().top);
+    EXPECT_GT(inked(rows - 100, rows - 60), 0);
+}
+
 }   // namespace
 }   // namespace text_test
