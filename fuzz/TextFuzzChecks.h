@@ -142,8 +142,13 @@ inline void DrawLoadedBoxes(std::vector<LoadedBox>& parsed)
 inline void CheckTextFile(const uint8_t* data, size_t size)
 {
     CWordsBase::SetSheetBitmapLimitForTest(kFuzzSheetBitmapBytes);
+    CWordsBase::SetSheetGrowableLimitForTest(kFuzzSheetBitmapBytes);
     struct RestoreLimit {
-        ~RestoreLimit() { CWordsBase::SetSheetBitmapLimitForTest(0); }
+        ~RestoreLimit()
+        {
+            CWordsBase::SetSheetBitmapLimitForTest(0);
+            CWordsBase::SetSheetGrowableLimitForTest(0);
+        }
     } restore;
     std::vector<LoadedBox> boxes;
     if (ParseTextFile(data, size, boxes) != 0) {
