@@ -80,11 +80,13 @@ public:
     void InvalidateLineAndBelow(int32_t, int32_t, int32_t, int32_t) override {}
     void InvalidateColumnAndRight(int32_t, int32_t, int32_t, int32_t) override {}
     const WordsFormat& CurrentFormat() const override { return format_; }
-    bool BitmapFits(const CWordsBase* box, int64_t bytes) const override
+    bool BitmapFits(const CWordsBase* box, int32_t width, int32_t height, bool growable) const override
     {
+        CWordsBase::SheetBitmapBytes sum;
+        sum.Add(width, height, growable, box->RendersRowsOnDemand());
         for (const CWordsBase* other : boxes)
-            if (other != box) bytes += other->BitmapBytesHeld();
-        return bytes <= CWordsBase::SheetBitmapLimit();
+            if (other != box) other->CountBitmapHeld(sum);
+        return sum.WithinLimits();
     }
     void ScrollCaretIntoView(int32_t, int32_t, int32_t, const RECT&, int) override {}
     POINT SheetOrigin() const override { return POINT{0, 0}; }
@@ -131,17 +133,22 @@ inline void DrawLoadedBoxes(std::vector<LoadedBox>& parsed)
         box->DrawBitmap(graphics, box->BoxRect().left, box->BoxRect().top);
         boxes.push_back(std::move(box));
     }
-    int64_t held = 0;
-    for (const auto& box : boxes) held += box->BitmapBytesHeld();
-    Check(held <= CWordsBase::SheetBitmapLimit(), "the boxes stay within the sheet's bitmap limit");
+    CWordsBase::SheetBitmapBytes held;
+    for (const auto& box : boxes) box->CountBitmapHeld(held);
+    Check(held.WithinLimits(), "the boxes stay within the sheet's bitmap limits");
     SetGlyphSource(nullptr);
 }
 
 inline void CheckTextFile(const uint8_t* data, size_t size)
 {
     CWordsBase::SetSheetBitmapLimitForTest(kFuzzSheetBitmapBytes);
+    CWordsBase::SetSheetGrowableLimitForTest(kFuzzSheetBitmapBytes);
     struct RestoreLimit {
-        ~RestoreLimit() { CWordsBase::SetSheetBitmapLimitForTest(0); }
+        ~RestoreLimit()
+        {
+            CWordsBase::SetSheetBitmapLimitForTest(0);
+            CWordsBase::SetSheetGrowableLimitForTest(0);
+        }
     } restore;
     std::vector<LoadedBox> boxes;
     if (ParseTextFile(data, size, boxes) != 0) {

@@ -43,12 +43,15 @@ public:
         (void)height;
     }
 
-    // True when a bitmap of that many bytes for the box fits beside the bitmaps of the other
-    // boxes (the box's own present bitmap is not counted: the new one takes its place).
-    virtual bool BitmapFits(const CWordsBase* box, int64_t bytes) const
+    // True when a bitmap of that size for the box (growable or held whole) fits beside the
+    // bitmaps of the other boxes (the box's own present bitmap is not counted: the new one takes
+    // its place).
+    virtual bool BitmapFits(const CWordsBase* box, int32_t width, int32_t height, bool growable) const
     {
         (void)box;
-        (void)bytes;
+        (void)width;
+        (void)height;
+        (void)growable;
         return true;
     }
 

@@ -253,13 +253,15 @@ int ParseTextFile(const uint8_t* data, size_t size, std::vector<LoadedBox>& out)
     std::vector<LoadedBox> boxes;
     boxes.reserve(size_t(header.boxCount));
     // All bitmaps of the sheet together stay within what the boxes of one sheet may hold.
-    int64_t bitmapBytes = 0;
+    CWordsBase::SheetBitmapBytes bitmapBytes;
     for (int32_t i = 0; i < header.boxCount; ++i) {
         LoadedBox box;
         if (!in.Take(&box.descriptor, kBoxRecordSize, kBoxDescriptorMask)) return -1;
         if (!SoundDescriptor(box.descriptor)) return -1;
-        bitmapBytes += int64_t(box.descriptor.bitmapWidth) * box.descriptor.bitmapHeight * 4;
-        if (bitmapBytes > CWordsBase::SheetBitmapLimit()) return -1;
+        const BoxDescriptor& d = box.descriptor;
+        bitmapBytes.Add(d.bitmapWidth, d.bitmapHeight, CWordsBase::MadeGrowable(int64_t(d.bitmapWidth) * d.bitmapHeight * 4),
+                        (d.flags & kBoxHorizontal) != 0);
+        if (!bitmapBytes.WithinLimits()) return -1;
         if (!ReadRuns(in, box.descriptor.runCount, box.runs, true)) return -1;
         if (!BitmapFitsContent(box.descriptor, box.runs.runs)) return -1;
         box.descriptor.runCount = int32_t(box.runs.runs.size());

@@ -356,7 +356,7 @@ bool CWords::GrowBitmapInPlace(int32_t rows)
     // A growable bitmap takes its new rows below the others without copying them.
     const int32_t width = bitmapRect_.right - bitmapRect_.left;
     if (!bitmap_ || !bitmap_->IsGrowable() || int32_t(bitmap_->GetWidth()) != width) return false;
-    if (!BitmapSizeAllowed(width, rows) || (host_ && !host_->BitmapFits(this, int64_t(width) * rows * 4))) return false;
+    if (!BitmapSizeAllowed(width, rows) || (host_ && !host_->BitmapFits(this, width, rows, true))) return false;
     return bitmap_->GrowRows(rows) == gdip::Ok;
 }
 
@@ -679,6 +679,14 @@ void CWords::KeepPixelsNear(const RECT& area)
     };
     release(0, keepTop);
     release(keepBottom, rows);
+}
+
+bool CWords::LeaveLoadedRowsStale()
+{
+    if (!bitmap_->IsGrowable()) return false;
+    stale_.clear();
+    MarkStale(0, bitmapRect_.bottom - bitmapRect_.top);
+    return true;
 }
 
 void CWords::RenderEverything()

@@ -157,6 +157,8 @@ public:
     // Clears and renders the out-of-date rows between top and bottom.
     void RenderStaleRows(int32_t top, int32_t bottom) const override;
     void KeepPixelsNear(const RECT& area) override;
+    bool RendersRowsOnDemand() const override { return true; }
+    bool LeaveLoadedRowsStale() override;
     // Renders the cells of a range that reach rows top..bottom, clipped to those rows (the rows
     // were cleared, or hold what lies left of the range on its first line).
     void RenderCellsInRows(int32_t firstRun, int32_t firstCell, int32_t lastRun, int32_t lastCell, int32_t top,

@@ -329,6 +329,44 @@ void CWordsBase::SetSheetBitmapLimitForTest(int64_t bytes)
 }
 int64_t CWordsBase::SheetBitmapLimit() { return g_sheetBitmapLimit; }
 
+namespace {
+int64_t g_sheetGrowableLimit = CWordsBase::kMaxSheetGrowableBytes;
+}   // namespace
+
+void CWordsBase::SetSheetGrowableLimitForTest(int64_t bytes)
+{
+    g_sheetGrowableLimit = bytes > 0 ? bytes : kMaxSheetGrowableBytes;
+}
+
+bool CWordsBase::MadeGrowable(int64_t bytes) { return bytes >= g_growableFrom; }
+
+void CWordsBase::SheetBitmapBytes::Add(int32_t width, int32_t height, bool isGrowable, bool rowsOnDemand)
+{
+    const int64_t w = std::max(width, int32_t(0)), h = std::max(height, int32_t(0));
+    if (isGrowable && rowsOnDemand) {
+        growable += w * h * 4;
+        whole += w * std::min<int64_t>(h, kResidentBitmapRows) * 4;
+    } else {
+        whole += w * h * 4;
+    }
+}
+
+bool CWordsBase::SheetBitmapBytes::WithinLimits() const
+{
+    return whole <= g_sheetBitmapLimit && growable <= g_sheetGrowableLimit;
+}
+
+void CWordsBase::CountBitmapHeld(SheetBitmapBytes& sum) const
+{
+    int32_t width = std::max(bitmapRect_.Width(), 0), height = std::max(bitmapRect_.Height(), 0);
+    if (bitmap_) {
+        width = std::max(width, int32_t(bitmap_->GetWidth()));
+        height = std::max(height, int32_t(bitmap_->GetHeight()));
+    }
+    const bool isGrowable = bitmap_ ? bitmap_->IsGrowable() : MadeGrowable(int64_t(width) * height * 4);
+    sum.Add(width, height, isGrowable, RendersRowsOnDemand());
+}
+
 int64_t CWordsBase::BitmapBytesHeld() const
 {
     const int64_t rect = int64_t(std::max(bitmapRect_.Width(), 0)) * std::max(bitmapRect_.Height(), 0) * 4;
@@ -339,13 +377,15 @@ int64_t CWordsBase::BitmapBytesHeld() const
 std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t height) const
 {
     if (!BitmapSizeAllowed(width, height)) return nullptr;
-    if (host_ && !host_->BitmapFits(this, int64_t(width) * height * 4)) return nullptr;
+    const bool growable = MadeGrowable(int64_t(width) * height * 4);
+    if (host_ && !host_->BitmapFits(this, width, height, growable)) return nullptr;
     std::unique_ptr<gdip::Bitmap> bitmap;
     try {
         // A large one gets memory of its own: rows not drawn on take no room, and rows can be
         // added and given back. Small ones are cheaper to make and to copy the usual way.
-        if (int64_t(width) * height * 4 >= g_growableFrom)
-            bitmap = gdip::Bitmap::MakeGrowable(width, height, gdip::PixelFormat32bppPARGB);
+        if (growable) bitmap = gdip::Bitmap::MakeGrowable(width, height, gdip::PixelFormat32bppPARGB);
+        // Held whole after all, it must fit as such.
+        if (!bitmap && growable && host_ && !host_->BitmapFits(this, width, height, false)) return nullptr;
         if (!bitmap) bitmap = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -447,6 +487,7 @@ int CWordsBase::RenderFrom(int32_t cellIndex, int32_t runIndex)
         // A loaded box not yet rendered: its bitmap is made now and all of it rendered.
         renderPending_ = false;
         if (!bitmap_) bitmap_ = MakeBlankBitmap(bitmapRect_.Width(), bitmapRect_.Height());
+        if (bitmap_ && LeaveLoadedRowsStale()) return 0;
         cellIndex = runIndex = 0;
     }
     if (!bitmap_ || runIndex < 0) return 0;
@@ -591,7 +632,7 @@ void CWordsBase::RenderIfPending() const
 bool CWordsBase::BitmapSizeAllowed(int32_t width, int32_t height)
 {
     return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
-           int64_t(width) * int64_t(height) * 4 <= std::min(g_bitmapLimit, g_sheetBitmapLimit);
+           int64_t(width) * int64_t(height) * 4 <= g_bitmapLimit;
 }
 
 // ---- Caret moves by keys and the selection ------------------------------------------------------------

@@ -202,8 +202,8 @@ public:
     // file, so that whatever a box reached is read back. A bigger bitmap counts as an allocation
     // that failed (on a system that overcommits memory, a huge allocation rarely fails; touching
     // it would): the edit that needed it is refused. One bitmap holds at most kMaxBitmapSide
-    // pixels a side and kMaxBitmapBytes in all, and the bitmaps of all boxes of a sheet hold at
-    // most kMaxSheetBitmapBytes together.
+    // pixels a side and kMaxBitmapBytes in all, and the bitmaps of all boxes of a sheet keep to
+    // the budgets of SheetBitmapBytes together.
     static constexpr int32_t kMaxBitmapSide = 1 << 20;
     static constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
     // From this size a box bitmap is growable (rows added without copying, rows given back);
@@ -211,10 +211,36 @@ public:
     static constexpr int64_t kGrowableFromBytes = int64_t(4) << 20;
     static void SetGrowableFromForTest(int64_t bytes);
     static constexpr int64_t kMaxSheetBitmapBytes = int64_t(256) << 20;
+    // A growable bitmap of a box that renders only the rows near the view holds memory for those
+    // rows alone: its full size counts against kMaxSheetGrowableBytes, and a band of
+    // kResidentBitmapRows rows (the view's and the rows kept above and below it) counts against
+    // kMaxSheetBitmapBytes with the bitmaps that are held whole.
+    static constexpr int64_t kMaxSheetGrowableBytes = int64_t(8) << 30;
+    static constexpr int32_t kResidentBitmapRows = 2048;
     // Lets a test use smaller limits for one bitmap and for a sheet; 0 restores the normal ones.
     static void SetBitmapLimitForTest(int64_t bytes);
     static void SetSheetBitmapLimitForTest(int64_t bytes);
+    static void SetSheetGrowableLimitForTest(int64_t bytes);
     static int64_t SheetBitmapLimit();
+    // What the bitmaps of a sheet take from its two budgets.
+    struct SheetBitmapBytes {
+        int64_t whole = 0;      // memory held, or to be held, in full
+        int64_t growable = 0;   // full size of the bitmaps that hold only the rows near the view
+        // Counts a bitmap of that size; growable when it is (or will be made) growable, and
+        // rowsOnDemand when its box renders only the rows the view wants.
+        void Add(int32_t width, int32_t height, bool growable, bool rowsOnDemand);
+        bool WithinLimits() const;
+    };
+    // True when a bitmap of that many bytes is made growable.
+    static bool MadeGrowable(int64_t bytes);
+    // Counts the box's bitmap, as it is held or will be made (see BitmapBytesHeld).
+    void CountBitmapHeld(SheetBitmapBytes& sum) const;
+    // True when the box renders only the rows of its bitmap near the view and gives the others
+    // back (see KeepPixelsNear).
+    virtual bool RendersRowsOnDemand() const { return false; }
+    // A loaded box's first render: a box that renders rows on demand may leave its growable
+    // bitmap all out of date instead (true then), so that opening a file renders only what shows.
+    virtual bool LeaveLoadedRowsStale() { return false; }
     // True when a bitmap of that size is within the limits of one bitmap.
     static bool BitmapSizeAllowed(int32_t width, int32_t height);
     // The bytes the box's bitmap takes or will take when made: its bitmap rectangle's, or its

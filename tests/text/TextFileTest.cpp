@@ -321,19 +321,25 @@ TEST_F(TextFileTest, VerticalBoxesAreLoadedAndCheckedLikeHorizontalOnes)
 
 // The bitmaps of all boxes of a file together stay within what the boxes of one sheet may hold:
 // a small file of wide fixed boxes, each as large as its rectangle, cannot ask for gigabytes.
+// A file of that many fixed boxes, each with a bitmap as large as its rectangle.
+std::string ManyBoxes(int boxes, int32_t width, int32_t height = 200, int32_t kind = kBoxHorizontal)
+{
+    TextFileTest::Plain p = TextFileTest::OneBox();
+    p.header.boxCount = boxes;
+    p.box.flags = kind | kBoxFixed;
+    p.box.box.right = p.box.box.left + width;
+    p.box.box.bottom = p.box.box.top + height;
+    p.box.bitmapWidth = width;
+    p.box.bitmapHeight = height;
+    std::string bytes = p.Encode();
+    const std::string one = bytes.substr(28);
+    for (int i = 1; i < boxes; ++i) bytes += one;
+    return bytes;
+}
+
 TEST_F(TextFileTest, AllBoxesOfAFileTogetherStayWithinTheSheetsBitmapLimit)
 {
-    const auto file = [](int boxes, int32_t width) {
-        Plain p = OneBox();
-        p.header.boxCount = boxes;
-        p.box.flags = kBoxHorizontal | kBoxFixed;
-        p.box.box.right = p.box.box.left + width;
-        p.box.bitmapWidth = width;
-        std::string bytes = p.Encode();
-        const std::string one = bytes.substr(28);
-        for (int i = 1; i < boxes; ++i) bytes += one;
-        return bytes;
-    };
+    const auto file = [](int boxes, int32_t width) { return ManyBoxes(boxes, width); };
     std::vector<LoadedBox> parsed;
     // 200 rows of 4 bytes: a width of w takes 800 w bytes.
     const int32_t widest = int32_t(CWordsBase::kMaxSheetBitmapBytes / 800);
@@ -342,6 +348,86 @@ TEST_F(TextFileTest, AllBoxesOfAFileTogetherStayWithinTheSheetsBitmapLimit)
     EXPECT_EQ(Parse(file(4, widest / 4), parsed), 0);
     EXPECT_EQ(Parse(file(4, widest / 4 + 1), parsed), -1);
     EXPECT_LT(file(4, widest).size(), 1300u);
+}
+
+// The two budgets of a sheet: bitmaps held whole (small ones, and every vertical box's) share
+// 256 MiB; growable bitmaps of horizontal boxes, which hold only the rows near the view, share
+// 8 GiB of declared size and count a band of rows, a full width each, with those held whole. The
+// reader accepts exactly what the boxes count as within the limits, and a small file still asks
+// for little memory that is really held.
+TEST_F(TextFileTest, TheSheetsBitmapBudgetsForBitmapsHeldWholeAndGrowable)
+{
+    ASSERT_EQ(CWordsBase::kGrowableFromBytes, int64_t(4) << 20);
+    const int32_t underGrowable = int32_t(CWordsBase::kGrowableFromBytes / (800 * 4)) - 1;   // 1309 rows
+    const int32_t gibRows = int32_t(CWordsBase::kMaxBitmapBytes / (800 * 4));                // 335544 rows
+    const struct {
+        const char* name;
+        int boxes;
+        int32_t width, height, kind;
+        bool accepted;
+    } cases[] = {
+        {"64 boxes just under the growable size", 64, 800, underGrowable, kBoxHorizontal, true},
+        {"65 boxes just under the growable size", 65, 800, underGrowable, kBoxHorizontal, false},
+        {"a growable box far past 256 MiB", 1, 800, gibRows, kBoxHorizontal, true},
+        {"8 growable boxes of 1 GiB", 8, 800, gibRows, kBoxHorizontal, true},
+        {"9 growable boxes of 1 GiB", 9, 800, gibRows, kBoxHorizontal, false},
+        {"a vertical box past 256 MiB", 1, 800, 83887, kBoxVertical, false},
+        {"a vertical box of 256 MiB", 1, 800, 83886, kBoxVertical, true},
+        {"a growable band of the widest rows past 256 MiB", 1, CWordsBase::kMaxBitmapSide, 65, kBoxHorizontal, false},
+        {"a growable band of the widest rows of 256 MiB", 1, CWordsBase::kMaxBitmapSide, 64, kBoxHorizontal, true},
+        {"two of them", 2, CWordsBase::kMaxBitmapSide, 64, kBoxHorizontal, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = ManyBoxes(c.boxes, c.width, c.height, c.kind);
+        EXPECT_LT(bytes.size(), 1000u * size_t(c.boxes));
+        std::vector<LoadedBox> parsed;
+        EXPECT_EQ(Parse(bytes, parsed), c.accepted ? 0 : -1);
+        // The editor counts the same boxes the same way.
+        Plain p = OneBox();
+        p.box.flags = c.kind | kBoxFixed;
+        p.box.box.right = p.box.box.left + c.width;
+        p.box.box.bottom = p.box.box.top + c.height;
+        p.box.bitmapWidth = c.width;
+        p.box.bitmapHeight = c.height;
+        CWordsBase::SheetBitmapBytes sum;
+        for (int i = 0; i < c.boxes; ++i) MakeLoadedBox(p.box, &host)->CountBitmapHeld(sum);
+        EXPECT_EQ(sum.WithinLimits(), c.accepted);
+        EXPECT_LE(sum.whole, c.accepted ? CWordsBase::kMaxSheetBitmapBytes : INT64_MAX);
+    }
+}
+
+// A loaded horizontal box of a growable bitmap renders, when drawn, only the rows shown, so that
+// opening a file of boxes with a huge declared size takes memory for what the view shows.
+TEST_F(TextFileTest, ALoadedGrowableBoxRendersOnlyTheRowsShown)
+{
+    Plain p = OneBox();
+    const int32_t rows = 40000;
+    p.box.flags = kBoxHorizontal | kBoxFixed;
+    p.box.box.bottom = p.box.box.top + rows;
+    p.box.bitmapHeight = rows;
+    p.cells[1].y = rows - 100;
+    std::vector<LoadedBox> parsed;
+    ASSERT_EQ(Parse(p.Encode(), parsed), 0);
+    auto box = MakeLoadedBox(parsed[0].descriptor, &host);
+    box->TakeLoadedRuns(parsed[0].runs.runs);
+    const auto inked = [&box](int32_t top, int32_t bottom) {
+        const gdip::Bitmap* b = box->Bitmap();
+        int n = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = 0; x < 100; ++x) n += b->Bits()[size_t(y) * size_t(b->Stride()) + size_t(x)] != 0;
+        return n;
+    };
+    gdip::Bitmap surface(800, 600, gdip::PixelFormat32bppPARGB);
+    gdip::Graphics graphics(&surface);
+    box->DrawBitmapSeen(graphics, box->BoxRect().left, box->BoxRect().top);
+    ASSERT_NE(box->Bitmap(), nullptr);
+    EXPECT_TRUE(box->Bitmap()->IsGrowable());
+    EXPECT_GT(inked(0, 40), 0);
+    EXPECT_EQ(inked(rows - 100, rows - 60), 0);
+    // Drawn whole, the rest is rendered too.
+    box->DrawBitmap(graphics, box->BoxRect().left, box->BoxRect().top);
+    EXPECT_GT(inked(rows - 100, rows - 60), 0);
 }
 
 }   // namespace

@@ -156,6 +156,7 @@ int CWordsLayer::FlushChars(bool posted)
     CWordsBase* box = SoleSelected();
     if (!box) return 0;
     const int32_t editState = overlay_->EditState();
+    bitmapRefused_ = false;
     if (state_ == TextEditing) {
         if (editState == OverlaySelection) DeleteMouseSelection(box);
         if (box->InsertCodes(codes, count) == 0) Modified = 1;
@@ -170,5 +171,7 @@ int CWordsLayer::FlushChars(bool posted)
             state_ = TextEditing;
         }
     }
+    // Shown here on the interface thread, after the codes went in: the typing thread only posts.
+    TellIfBitmapRefused();
     return 0;
 }

@@ -309,6 +309,23 @@ int CWordsLayer::Copy()
 int CWordsLayer::Paste()
 {
     FlushChars();
+    bitmapRefused_ = false;
+    const int result = PasteAtCaret();
+    TellIfBitmapRefused();
+    return result;
+}
+
+void CWordsLayer::TellIfBitmapRefused()
+{
+    if (!bitmapRefused_ || tellingRefusal_) return;
+    bitmapRefused_ = false;
+    tellingRefusal_ = true;
+    MessageBox(ViewWindow(), u"文本框太大，无法继续输入！", u"", MB_OK | MB_ICONWARNING);
+    tellingRefusal_ = false;
+}
+
+int CWordsLayer::PasteAtCaret()
+{
     if (OverlayVisible() || !sheetCaretShown_) {
         if (!OverlayVisible()) return -1;
         overlay_->SetFocus();
@@ -891,12 +908,15 @@ int CWordsLayer::DeleteAllBoxes()
     return 0;
 }
 
-bool CWordsLayer::BitmapFits(const CWordsBase* box, int64_t bytes) const
+bool CWordsLayer::BitmapFits(const CWordsBase* box, int32_t width, int32_t height, bool growable) const
 {
-    int64_t total = bytes;
+    CWordsBase::SheetBitmapBytes sum;
+    sum.Add(width, height, growable, box->RendersRowsOnDemand());
     for (const auto& other : boxes_)
-        if (other.get() != box) total += other->BitmapBytesHeld();
-    return total <= CWordsBase::SheetBitmapLimit();
+        if (other.get() != box) other->CountBitmapHeld(sum);
+    if (sum.WithinLimits()) return true;
+    bitmapRefused_ = true;
+    return false;
 }
 
 // ---- The text file ----------------------------------------------------------------------------------

@@ -101,7 +101,7 @@ public:
     void InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int32_t y, int32_t right) override;
     const WordsFormat& CurrentFormat() const override { return currentFormat_; }
     void ReplaceSelectionSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height) override;
-    bool BitmapFits(const CWordsBase* box, int64_t bytes) const override;
+    bool BitmapFits(const CWordsBase* box, int32_t width, int32_t height, bool growable) const override;
     void ScrollCaretIntoView(int32_t x, int32_t y, int32_t lineHeight, const RECT& box, int mode) override;
     POINT SheetOrigin() const override;
     void LogicalToDeviceRect(RECT& rect) const override;
@@ -203,6 +203,11 @@ private:
     void AreaAfterResize(int32_t right, int32_t bottom);
     void AreaWhileEditing(int type, CWordsBase* box, const RECT& boxRect);
 
+    // Tells the user once when the sheet's bitmap budget refused the edit just made (the flag is
+    // cleared before each edit that can grow a box).
+    void TellIfBitmapRefused();
+    int PasteAtCaret();
+
     // Typing.
     bool StartTypingThread();
     void StopTypingThread();
@@ -225,6 +230,8 @@ private:
     uint8_t bandActive_ = 0;
     uint8_t sheetCaretShown_ = 0;
     std::unique_ptr<CDlgWorsTrans> overlay_;
+    mutable bool bitmapRefused_ = false;   // BitmapFits said no since it was last cleared
+    bool tellingRefusal_ = false;          // that message shows (its loop runs posted flushes)
 
     // Shared with the typing thread, under typingLock_ (except the handle, which only the
     // user-interface thread touches, and the overlay's handle, written before any thread starts).

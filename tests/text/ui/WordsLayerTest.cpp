@@ -629,14 +629,16 @@ TEST_F(WordsLayerTest, BoxesAsLargeAsTheyCanGrowComeBackFromTheTextFile)
         }
     }
 
-    // The bitmaps of one sheet together: a box cannot grow past the limit, and what it reached
-    // reads back.
-    CWordsBase::SetSheetBitmapLimitForTest(int64_t(800) * 4000 * 4);
+    // The bitmaps of one sheet together: a box cannot grow past the limits, and what it reached
+    // reads back. A horizontal box's growable bitmap holds only the rows near the view and
+    // grows past the budget of bitmaps held whole, up to its own; a vertical box's is held whole.
+    CWordsBase::SetSheetBitmapLimitForTest(int64_t(800) * 3000 * 4);
+    CWordsBase::SetSheetGrowableLimitForTest(int64_t(800) * 3600 * 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LayerHarness full;
         full.Layer().SetFormat(c.format);
-        CWordsBase* first = PasteLines(full, 100, 100, 60);
+        CWordsBase* first = PasteLines(full, 100, 100, 20);
         ASSERT_NE(first, nullptr);
         full.Click(900, 700);
         // Line by line in a second box, until the limit refuses one.
@@ -645,18 +647,48 @@ TEST_F(WordsLayerTest, BoxesAsLargeAsTheyCanGrowComeBackFromTheTextFile)
         full.Type(u"x");
         full.Flush();
         ASSERT_EQ(full.Layer().Boxes().size(), 2u);
+        ui_script::Reset();
         int typed = 0;
-        for (; typed < 400; ++typed) {
+        for (; typed < 1000; ++typed) {
             const std::u16string before = TextOf(*full.Box(1));
             full.KeyDown(VK_RETURN);
             full.Type(u"x");
             full.Flush();
             if (TextOf(*full.Box(1)) == before) break;
         }
-        EXPECT_LT(typed, 400);
-        int64_t held = 0;
-        for (const auto& b : full.Layer().Boxes()) held += b->BitmapBytesHeld();
-        EXPECT_LE(held, CWordsBase::SheetBitmapLimit());
+        EXPECT_LT(typed, 1000);
+        // The refused keys are told once, from the flush; a refused paste is told too.
+        const auto told = [] {
+            int n = 0;
+            for (const auto& m : ui_script::MessageBoxes()) n += m.text == u"文本框太大，无法继续输入！";
+            return n;
+        };
+        EXPECT_EQ(told(), 1);
+        EXPECT_EQ(ui_script::MessageBoxes().size(), 1u);
+        const std::u16string before = TextOf(*full.Box(1));
+        std::string lines;
+        for (int i = 0; i < 400; ++i) lines += "ab\n";
+        ASSERT_TRUE(PutClipboardPlainText(lines));
+        full.view->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+        EXPECT_EQ(TextOf(*full.Box(1)), before);
+        EXPECT_EQ(told(), 2);
+        // An edit that fits says nothing.
+        full.KeyDown(VK_BACK);
+        full.Flush();
+        EXPECT_EQ(told(), 2);
+        CWordsBase::SheetBitmapBytes held;
+        int64_t declared = 0;
+        for (const auto& b : full.Layer().Boxes()) {
+            b->CountBitmapHeld(held);
+            declared += b->BitmapBytesHeld();
+        }
+        EXPECT_TRUE(held.WithinLimits());
+        if (c.format.direction == kDirectionVertical) {
+            EXPECT_LE(declared, CWordsBase::SheetBitmapLimit());
+        } else {
+            EXPECT_GT(declared, CWordsBase::SheetBitmapLimit());
+            EXPECT_GT(held.growable, int64_t(800) * 3200 * 4);
+        }
         full.Click(900, 700);
         const WString base = dir.File(Utf8ToWide(c.name) + u"-full");
         ASSERT_EQ(full.Layer().SaveText(base), 0);
@@ -666,4 +698,5 @@ TEST_F(WordsLayerTest, BoxesAsLargeAsTheyCanGrowComeBackFromTheTextFile)
         for (size_t i = 0; i < other.Layer().Boxes().size(); ++i) EXPECT_EQ(TextOf(*other.Box(i)), TextOf(*full.Box(i)));
     }
     CWordsBase::SetSheetBitmapLimitForTest(0);
+    CWordsBase::SetSheetGrowableLimitForTest(0);
 }
