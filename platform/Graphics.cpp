@@ -1094,15 +1094,22 @@ Status DrawScaled(GraphicsData& g, const QImage& img, const QRectF& dest, const 
     if (img.isNull()) return g.status = InvalidParameter;
     if (dest.width() == 0 || dest.height() == 0 || src.width() <= 0 || src.height() <= 0)
         return g.status = Ok;
-    // The whole image at its own size at whole pixels: filtering changes nothing there, and
-    // without it the painter blends the image straight in instead of sampling it as a texture.
-    if (src == QRectF(img.rect()) && dest.size() == src.size()) {
+    // The image or a whole-pixel part of it at its own size at whole pixels: filtering changes
+    // nothing there, and without it the painter blends the pixels straight in instead of sampling
+    // them as a texture (which it splits over threads for a tall part, costing more than it saves).
+    const QRectF whole(img.rect());
+    const bool wholePixels = src.x() == std::floor(src.x()) && src.y() == std::floor(src.y()) &&
+                             src.width() == std::floor(src.width()) && src.height() == std::floor(src.height());
+    if (dest.size() == src.size() && wholePixels && whole.contains(src)) {
         const QTransform t = g.world * g.base;
         const QPointF at = t.map(dest.topLeft());
         if (t.type() <= QTransform::TxTranslate && at.x() == std::floor(at.x()) && at.y() == std::floor(at.y())) {
             QPainter* p = g.Begin(false, false);
             if (!p) return g.status;
-            p->drawImage(dest.topLeft(), img);
+            if (src == whole)
+                p->drawImage(dest.topLeft(), img);
+            else
+                p->drawImage(dest.topLeft(), img, src);
             return g.status = Ok;
         }
     }

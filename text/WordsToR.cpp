@@ -456,10 +456,11 @@ int CWordsToR::SetBitmapHeight(int32_t height)
     return 0;
 }
 
-int CWordsToR::FitWidthToText(bool& changed)
+int CWordsToR::FitWidthToText(bool& changed) { return FitWidthTo(TextBoxWidth(), changed); }
+
+int CWordsToR::FitWidthTo(int32_t width, bool& changed)
 {
     changed = false;
-    const int32_t width = TextBoxWidth();
     if (width == BoxWidth()) return -1;
     const int result = SetBitmapWidth(width);
     if (result == -2) return -2;
@@ -559,6 +560,9 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
 
     const IncrementalState& state = LayoutState();
     const int32_t oldBoxWidth = BoxWidth();
+    // Only the slots down to a break that stayed put changed: those few are drawn at once.
+    const bool local = state.shiftMode && state.delta == 0;
+    if (!local && DefersColumns(edit, oldBoxWidth)) return RelayoutDeferred(edit, oldBoxWidth);
     if (state.shiftMode) {
         if (state.delta != 0) {
             if (ShiftBitmapRight(edit.p0.x, edit.p0.y, edit.w0, edit.bitmapRemade) == -2) return -1;
@@ -594,6 +598,32 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
             }
         }
     }
+    return 0;
+}
+
+bool CWordsToR::DefersColumns(const LocalEdit& edit, int32_t oldBoxWidth) const
+{
+    // A highlight painted into the bitmap would be lost by rendering columns again.
+    if (!bitmap_ || HasSelection()) return false;
+    // Columns already out of date cannot be moved as pixels.
+    if (!stale_.empty()) return true;
+    if (edit.blankAfterPen) return false;   // appending draws only the new cells
+    const ColumnSpan drawn = DrawnColumns();
+    return oldBoxWidth > drawn.right || edit.p0.x - kInkLeft < drawn.left;
+}
+
+int CWordsToR::RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth)
+{
+    const IncrementalState& state = LayoutState();
+    // After a break that moved, every column moved by the same amount; otherwise the pass
+    // reached the last cell.
+    const int32_t width = state.shiftMode ? Saturate(int64_t(oldBoxWidth) + state.delta) : TextBoxWidth();
+    if (FitWidthTo(width, edit.bitmapRemade) == -2) return -1;
+    const int32_t right = std::max(oldBoxWidth, BoxWidth());
+    MarkStale(edit.p0.x - kInkLeft, right);
+    const ColumnSpan drawn = DrawnColumns();
+    RenderStaleColumns(drawn.left, drawn.right);
+    edit.repaintRight = right;
     return 0;
 }
 
@@ -987,8 +1017,135 @@ int CWordsToR::DragEdge(int zone, int32_t x, int32_t y, BoxHost*)
     boxRect_.right = Saturate(int64_t(boxRect_.left) + width);
     bitmapRect_.right = bitmapRect_.left + bitmapWidth;
     bitmapRect_.bottom = bitmapRect_.top + height;
+    stale_.clear();
     RenderFrom(0, 0);
     return 0;
+}
+
+// ---- Columns left out of date ------------------------------------------------------------------------------
+
+CWordsToR::ColumnSpan CWordsToR::DrawnColumns() const
+{
+    constexpr ColumnSpan everything{INT32_MIN / 2, INT32_MAX / 2};
+    if (!host_) return everything;
+    const RECT back = host_->BackBufferRect();
+    if (back.right <= back.left || back.bottom <= back.top) return everything;   // no view yet
+    if (back.bottom <= boxRect_.top || back.top >= boxRect_.bottom) return ColumnSpan{0, 0};
+    return ColumnSpan{Saturate(int64_t(back.left) - boxRect_.left), Saturate(int64_t(back.right) - boxRect_.left)};
+}
+
+void CWordsToR::MarkStale(int32_t left, int32_t right) const
+{
+    left = std::max(left, int32_t(0));
+    right = std::min(right, bitmapRect_.right - bitmapRect_.left);
+    if (left >= right) return;
+    // Merged with the marks it meets or touches.
+    auto it = stale_.begin();
+    while (it != stale_.end() && it->right < left) ++it;
+    auto last = it;
+    while (last != stale_.end() && last->left <= right) {
+        left = std::min(left, last->left);
+        right = std::max(right, last->right);
+        ++last;
+    }
+    it = stale_.erase(it, last);
+    stale_.insert(it, ColumnSpan{left, right});
+}
+
+void CWordsToR::RenderStaleColumns(int32_t left, int32_t right) const
+{
+    if (stale_.empty() || !bitmap_) return;
+    // Filling the cache of pixels changes no content.
+    auto* self = const_cast<CWordsToR*>(this);
+    const int32_t width = int32_t(bitmap_->GetWidth());
+    std::vector<ColumnSpan> spans;
+    spans.swap(stale_);
+    for (const ColumnSpan& span : spans) {
+        const int32_t a = std::max({span.left, left, int32_t(0)}), b = std::min({span.right, right, width});
+        if (a >= b) {
+            if (span.left < width) stale_.push_back(ColumnSpan{span.left, std::min(span.right, width)});
+            continue;
+        }
+        if (span.left < a) stale_.push_back(ColumnSpan{span.left, a});
+        self->RenderCellsInColumns(a, b);
+        if (b < span.right && b < width) stale_.push_back(ColumnSpan{b, std::min(span.right, width)});
+    }
+}
+
+void CWordsToR::RenderCellsInColumns(int32_t left, int32_t right)
+{
+    if (!bitmap_ || left >= right) return;
+    FillBitmapRect(left, 0, right, int32_t(bitmap_->GetHeight()), kBlankPixel);
+    // A character is drawn a little left of its slot and may be wider than its column: cells
+    // from well left of the band are looked at, each drawn when its ink can reach the band.
+    constexpr int32_t kReach = 512, kInkSlack = 4;
+    const int32_t from = Saturate(int64_t(left) - kReach);
+    const int32_t runCount = int32_t(runs_.size());
+    // Columns go right in text order: the first run whose last cell stands at or right of from.
+    auto lastX = [&](int32_t r) {
+        for (; r < runCount; ++r)
+            if (!runs_[size_t(r)]->cells.empty()) return runs_[size_t(r)]->cells.back()->x;
+        return INT32_MAX;
+    };
+    int32_t low = 0, high = runCount;
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (lastX(middle) >= from)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    gdip::Graphics graphics(bitmap_.get());
+    graphics.SetClip(gdip::RectF(float(left), 0.0f, float(right - left), float(bitmap_->GetHeight())));
+    for (int32_t r = low; r < runCount; ++r) {
+        WordsRun* run = runs_[size_t(r)];
+        const std::vector<WordCell*>& cells = run->cells;
+        int32_t c = r == low ? int32_t(std::lower_bound(cells.begin(), cells.end(), from,
+                                                        [](const WordCell* cell, int32_t x) { return cell->x < x; }) -
+                                       cells.begin())
+                             : 0;
+        const int32_t count = int32_t(cells.size());
+        while (c < count) {
+            // A stretch of cells whose ink reaches the band is drawn in one go.
+            while (c < count && int64_t(cells[size_t(c)]->x) + std::max(cells[size_t(c)]->width, cells[size_t(c)]->lineHeight) +
+                                        kInkSlack <= left)
+                ++c;
+            if (c >= count || int64_t(cells[size_t(c)]->x) - kInkSlack >= right) break;
+            int32_t end = c;
+            while (end < count && int64_t(cells[size_t(end)]->x) - kInkSlack < right &&
+                   int64_t(cells[size_t(end)]->x) + std::max(cells[size_t(end)]->width, cells[size_t(end)]->lineHeight) +
+                           kInkSlack > left)
+                ++end;
+            PaintRunCells(graphics, *run, c, end - 1, true, 0, 0, nullptr);
+            c = end;
+        }
+        if (c < count) break;   // the rest lies right of the band
+    }
+}
+
+void CWordsToR::RenderStale(bool everything) const
+{
+    if (stale_.empty()) return;
+    if (everything) {
+        RenderStaleColumns(INT32_MIN, INT32_MAX);
+    } else {
+        const ColumnSpan drawn = DrawnColumns();
+        RenderStaleColumns(drawn.left, drawn.right);
+    }
+}
+
+void CWordsToR::RenderStaleRows(int32_t, int32_t) const { RenderStale(true); }
+
+void CWordsToR::PrepareSelectionDrag()
+{
+    RenderIfPending();
+    if (!HasSelection() && !stale_.empty()) {
+        // The overlay restores unselected cells from a copy of the bitmap taken as the drag
+        // began, which must hold every cell the drag may reach: what was left out of date is
+        // rendered now, and the overlay copies the bitmap again (no cell is highlighted yet).
+        RenderStale(true);
+        if (host_) host_->ReplaceSelectionSnapshot(bitmap_.get(), BoxWidth(), BoxHeight());
+    }
 }
 
 // ---- Drawing onto other surfaces ---------------------------------------------------------------------------

@@ -112,7 +112,7 @@ public:
     int PenForInsert(bool& grew);
     // The cell under a point (box coordinates), caret flags untouched.
     int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) override;
-    void PrepareSelectionDrag() override { RenderIfPending(); }
+    void PrepareSelectionDrag() override;
     int PlaceCaret(POINT point);
 
     // ---- Selection ----
@@ -126,6 +126,13 @@ public:
     }
 
     int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area) override;
+
+    // ---- Columns left out of date ----
+    // An edit of a box wider than what the view shows renders only the columns the view shows
+    // and marks the others out of date; they are rendered when they are wanted.
+    void RenderStale(bool everything) const override;
+    // The view's frame is drawn on in rows; a box of columns renders every column it left out of date.
+    void RenderStaleRows(int32_t top, int32_t bottom) const override;
     RECT MoveHandleRect() const override { return RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}; }
 
     // ---- The edit update that ends every edit ----
@@ -170,6 +177,26 @@ protected:
     std::vector<CellMove> moves_;
     bool trackMoves_ = false;
     int32_t breakOldY_ = 0;   // where the break that ended the incremental pass stood before
+
+    // Columns of the bitmap (box x, right exclusive) whose pixels may be out of date, in order
+    // and apart.
+    struct ColumnSpan {
+        int32_t left, right;
+    };
+    mutable std::vector<ColumnSpan> stale_;
+    // The columns the view shows (box x); everything when there is no view yet.
+    ColumnSpan DrawnColumns() const;
+    void MarkStale(int32_t left, int32_t right) const;
+    // Renders what is out of date between left and right.
+    void RenderStaleColumns(int32_t left, int32_t right) const;
+    // Blanks the bitmap between left and right and draws every cell whose ink reaches there.
+    void RenderCellsInColumns(int32_t left, int32_t right);
+    // The edit update of an edit that moved columns the view may not show: everything from the
+    // start column rightwards is marked out of date and only what the view shows is rendered.
+    bool DefersColumns(const LocalEdit& edit, int32_t oldBoxWidth) const;
+    int RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth);
+    // The box and its bitmap to a width: as FitWidthToText.
+    int FitWidthTo(int32_t width, bool& changed);
 
     int32_t TextRight() const { return BoxWidth() - kMarginRight; }
     int32_t TextBottom() const { return BoxHeight() - kMarginBottom; }

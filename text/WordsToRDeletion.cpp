@@ -386,6 +386,7 @@ int CWordsToR::ResetToEmpty(WordsFormat format)
                             bitmapRect_.bottom - bitmapRect_.top == kNewBitmapHeight;
     prevBoxRect_ = boxRect_;
     bitmap_ = std::move(fresh);
+    stale_.clear();
     boxRect_.right = Saturate(int64_t(boxRect_.left) + format.spacing + kMarginLeft + kMarginRight);
     boxRect_.bottom = Saturate(int64_t(boxRect_.top) + kNewBoxHeight);
     bitmapRect_ = RECT{boxRect_.left, boxRect_.top, Saturate(int64_t(boxRect_.left) + kWidthStep),
@@ -469,6 +470,7 @@ int CWordsToR::ApplyFormatToSelection(WordsFormat format)
 
         // The overlay restores unselected pixels from its snapshot, which must show the cells
         // where they stand now, without the highlight that is painted next.
+        RenderStale(true);
         if (host_) host_->ReplaceSelectionSnapshot(bitmap_.get(), BoxWidth(), BoxHeight());
         PaintSelection(n, n, last);
         FinishEdit(edit, true);

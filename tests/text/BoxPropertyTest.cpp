@@ -398,7 +398,18 @@ private:
         } else {
             const int32_t top = box_->BoxRect().top + Next(std::max(box_->BoxHeight(), 1)) - 20;
             host_.back = RECT{0, top, 2400, top + 30 + Next(200)};
-            Log("(the view shows sheet rows " + std::to_string(host_.back.top) + " to " + std::to_string(host_.back.bottom) + ")");
+            if (box_->Kind() == kBoxKindVertical && (top & 1)) {
+                // A box of columns: a band of columns instead, somewhere along the box.
+                const RECT r = box_->BoxRect();
+                const int32_t span = std::max(box_->BoxWidth(), int32_t(1));
+                const int32_t left = r.left + int32_t((int64_t(top - r.top + 20) * 7919) % span) - 20;
+                host_.back = RECT{left, 0, left + host_.back.bottom - host_.back.top, 1600};
+                Log("(the view shows sheet columns " + std::to_string(host_.back.left) + " to " +
+                    std::to_string(host_.back.right) + ")");
+            } else {
+                Log("(the view shows sheet rows " + std::to_string(host_.back.top) + " to " +
+                    std::to_string(host_.back.bottom) + ")");
+            }
         }
         const int roll = Next(100);
         if (roll < 30) {
