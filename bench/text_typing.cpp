@@ -142,7 +142,8 @@ void Record(benchmark::State& state, const std::string& name, double total)
 
 const char* LoadName(bool busy) { return busy ? "busy" : "quiet"; }
 
-// As many threads as there are cores, each spinning on plain arithmetic while it lives.
+// As many threads as there are cores, each spinning on plain arithmetic while it lives (stopped
+// and joined when it goes).
 class BusyThreads {
 public:
     explicit BusyThreads(bool busy)
@@ -151,12 +152,15 @@ public:
         const unsigned n = std::max(1u, std::thread::hardware_concurrency());
         for (unsigned t = 0; t < n; ++t)
             threads_.emplace_back([this, t] {
+                started_.fetch_add(1);
                 uint64_t x = t + 1;
                 while (!stop_.load(std::memory_order_relaxed)) {
                     for (int k = 0; k < 4096; ++k) x = x * 6364136223846793005ull + 1442695040888963407ull;
                     benchmark::DoNotOptimize(x);
                 }
             });
+        // The case begins on a machine that is busy already.
+        while (started_.load() < n) std::this_thread::yield();
     }
     ~BusyThreads()
     {
@@ -168,6 +172,7 @@ public:
 
 private:
     std::atomic<bool> stop_{false};
+    std::atomic<unsigned> started_{0};
     std::vector<std::thread> threads_;
 };
 
@@ -632,8 +637,10 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
     const int count = int(state.range(0));
     const auto pause = std::chrono::microseconds(state.range(1));
     const bool busy = state.range(2) != 0;
-    double longest = 0, longestCpu = 0, longestGrowth = 0;
+    double longest = 0, longestCpu = 0, longestOwnCpu = 0, longestGrowth = 0;
     int at = 0, growths = 0;
+    // The fonts' and caches' first use in the program is not the case's.
+    MakeBox(1, false);
     BusyThreads threads(busy);
     for (auto _ : state) {
         g_host.view = RECT{0, 0, 1920, 1080};
@@ -649,10 +656,12 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
             const auto start = Clock::now();
             box->InsertCodes(&code, 1);
             const double seconds = Seconds(start, Clock::now());
-            longestCpu = std::max(longestCpu, ThreadCpuSeconds() - cpuStart);
+            const double cpu = ThreadCpuSeconds() - cpuStart;
+            longestCpu = std::max(longestCpu, cpu);
             total += seconds;
             if (seconds > longest) {
                 longest = seconds;
+                longestOwnCpu = cpu;
                 at = i;
             }
             if (box->BitmapRect().bottom - box->BitmapRect().top != rowsBefore) {
@@ -670,6 +679,7 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
     state.counters["longest_ms"] = longest * 1e3;
     state.counters["longest_cpu_ms"] = longestCpu * 1e3;
     state.counters["at_chars"] = at;
+    state.counters["its_cpu_ms"] = longestOwnCpu * 1e3;   // the longest key's own time on its thread
     state.counters["longest_growth_ms"] = longestGrowth * 1e3;
     state.counters["growths"] = growths;
 }
