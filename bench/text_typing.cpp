@@ -674,7 +674,7 @@ void BM_LongestKeyTypingTo(benchmark::State& state)
     }
     const std::string key = std::to_string(count) + "/" + std::to_string(state.range(1)) + "/" + LoadName(busy);
     Means()["longest key/" + key] = longest;
-    Means()["longest key cpu/" + key] = longestCpu;
+    Means()["longest key cpu/" + key] = longestOwnCpu;
     Means()["longest growth key/" + key] = longestGrowth;
     state.counters["longest_ms"] = longest * 1e3;
     state.counters["longest_cpu_ms"] = longestCpu * 1e3;
@@ -814,8 +814,8 @@ void PrintRatios()
         for (bool busy : {false, true}) {
             const std::string key = std::string("100000/") + pause + "/" + LoadName(busy);
             if (const double longest = MeanOf("longest key/" + key); longest > 0)
-                std::printf("  longest key, %-2s us after each key, %-5s: %s wall, %s on its thread; longest key "
-                            "growing the bitmap %s\n",
+                std::printf("  longest key, %-2s us after each key, %-5s: %s wall (%s of it on its thread); "
+                            "longest key growing the bitmap %s\n",
                             pause, LoadName(busy), Time(longest).c_str(), Time(MeanOf("longest key cpu/" + key)).c_str(),
                             Time(MeanOf("longest growth key/" + key)).c_str());
         }
