@@ -980,19 +980,6 @@ int CWords::LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex)
     return 0;
 }
 
-// ---- Selection -----------------------------------------------------------------------------------------
-
-void CWords::PrepareSelectionDrag()
-{
-    if (!HasSelection() && !stale_.empty()) {
-        // The overlay restores unselected cells from a copy of the bitmap taken as the drag
-        // began, which must hold every cell the drag may reach: what was left out of date is
-        // rendered now, and the overlay copies the bitmap again (no cell is highlighted yet).
-        RenderStale(true);
-        if (host_) host_->ReplaceSelectionSnapshot(bitmap_.get(), BoxWidth(), BoxHeight());
-    }
-}
-
 // ---- Caret moves by keys --------------------------------------------------------------------------------
 
 void CWords::AfterCaretMove(int32_t oldRun, POINT oldCaret)

@@ -282,7 +282,29 @@ void CDlgWorsTrans::InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int
 
 // ---- The mouse selection ------------------------------------------------------------------------------
 
-void CDlgWorsTrans::TakeSnapshot() { TakeSnapshot(BoxBitmap(), boxRect_.Width(), boxRect_.Height()); }
+void CDlgWorsTrans::TakeSnapshot()
+{
+    snapshot_.reset();
+    if (const gdip::Bitmap* bitmap = BoxBitmap())
+        MakeSnapshot(std::min(boxRect_.Width(), int32_t(bitmap->GetWidth())),
+                     std::min(boxRect_.Height(), int32_t(bitmap->GetHeight())), bitmap->GetPixelFormat());
+}
+
+bool CDlgWorsTrans::MakeSnapshot(int32_t width, int32_t height, gdip::PixelFormat format)
+{
+    snapshot_.reset();
+    snapshotTiles_.clear();
+    snapshotTilesAcross_ = 0;
+    if (width <= 0 || height <= 0) return false;
+    // Memory of its own takes room only where something is copied (a box may be very tall).
+    std::unique_ptr<gdip::Bitmap> copy = gdip::Bitmap::MakeGrowable(width, height, format);
+    if (!copy) copy = std::make_unique<gdip::Bitmap>(width, height, format);
+    if (copy->IsNull() || copy->GetLastStatus() != gdip::Ok) return false;
+    snapshotTilesAcross_ = (width + kSnapshotTile - 1) / kSnapshotTile;
+    snapshotTiles_.assign(size_t(snapshotTilesAcross_) * size_t((height + kSnapshotTile - 1) / kSnapshotTile), 0);
+    snapshot_ = std::move(copy);
+    return true;
+}
 
 void CDlgWorsTrans::TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
 {
@@ -290,14 +312,46 @@ void CDlgWorsTrans::TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int3
     if (!bitmap) return;
     const int32_t w = std::min(width, int32_t(bitmap->GetWidth()));
     const int32_t h = std::min(height, int32_t(bitmap->GetHeight()));
-    if (w <= 0 || h <= 0) return;
-    auto copy = std::make_unique<gdip::Bitmap>(w, h, bitmap->GetPixelFormat());
-    if (copy->IsNull() || copy->GetLastStatus() != gdip::Ok) return;
+    if (!MakeSnapshot(w, h, bitmap->GetPixelFormat())) return;
     const uint32_t* from = bitmap->Bits();
-    uint32_t* to = copy->Bits();
-    const size_t fromStride = size_t(bitmap->Stride()), toStride = size_t(copy->Stride());
+    uint32_t* to = snapshot_->Bits();
+    const size_t fromStride = size_t(bitmap->Stride()), toStride = size_t(snapshot_->Stride());
     for (int32_t y = 0; y < h; ++y) std::memcpy(to + size_t(y) * toStride, from + size_t(y) * fromStride, sizeof(uint32_t) * size_t(w));
-    snapshot_ = std::move(copy);
+    std::fill(snapshotTiles_.begin(), snapshotTiles_.end(), uint8_t(1));
+}
+
+bool CDlgWorsTrans::SnapshotHolds(int32_t x, int32_t y) const
+{
+    if (!snapshot_ || x < 0 || y < 0 || x >= int32_t(snapshot_->GetWidth()) || y >= int32_t(snapshot_->GetHeight()))
+        return false;
+    return snapshotTiles_[size_t(y / kSnapshotTile) * size_t(snapshotTilesAcross_) + size_t(x / kSnapshotTile)] != 0;
+}
+
+void CDlgWorsTrans::CopyIntoSnapshot(const gdip::Bitmap& bitmap, const RECT& rect)
+{
+    if (!snapshot_) return;
+    const int32_t w = std::min(int32_t(snapshot_->GetWidth()), int32_t(bitmap.GetWidth()));
+    const int32_t h = std::min(int32_t(snapshot_->GetHeight()), int32_t(bitmap.GetHeight()));
+    const RECT r = Intersection(rect, RECT{0, 0, w, h});
+    if (r.IsEmpty()) return;
+    const size_t fromStride = size_t(bitmap.Stride()), toStride = size_t(snapshot_->Stride());
+    for (int32_t ty = r.top / kSnapshotTile; ty <= (r.bottom - 1) / kSnapshotTile; ++ty) {
+        for (int32_t tx = r.left / kSnapshotTile; tx <= (r.right - 1) / kSnapshotTile; ++tx) {
+            uint8_t& held = snapshotTiles_[size_t(ty) * size_t(snapshotTilesAcross_) + size_t(tx)];
+            if (held) continue;
+            const RECT tile = Intersection(RECT{tx * kSnapshotTile, ty * kSnapshotTile, (tx + 1) * kSnapshotTile,
+                                                (ty + 1) * kSnapshotTile},
+                                           RECT{0, 0, w, h});
+            // What the box left out of date there is rendered before it is copied.
+            if (box_) box_->RenderStaleIn(tile);
+            const uint32_t* from = bitmap.Bits();
+            uint32_t* to = snapshot_->Bits();
+            for (int32_t y = tile.top; y < tile.bottom; ++y)
+                std::memcpy(to + size_t(y) * toStride + size_t(tile.left), from + size_t(y) * fromStride + size_t(tile.left),
+                            sizeof(uint32_t) * size_t(tile.Width()));
+            held = 1;
+        }
+    }
 }
 
 void CDlgWorsTrans::FreeSelectionSnapshot() { snapshot_.reset(); }
@@ -309,20 +363,36 @@ void CDlgWorsTrans::PaintCellSelection(bool highlight, const RECT& cell)
     const RECT bounds{0, 0, int32_t(bitmap->GetWidth()), int32_t(bitmap->GetHeight())};
     const RECT r = Intersection(cell, bounds);
     if (r.IsEmpty()) return;
-    {
+    // What the snapshot does not hold yet was never highlighted: it is copied before the
+    // highlight goes on it, and stays as it stands when it is unmarked.
+    if (highlight) CopyIntoSnapshot(*bitmap, r);
+    const int32_t sw = snapshot_ ? int32_t(snapshot_->GetWidth()) : 0;
+    const int32_t sh = snapshot_ ? int32_t(snapshot_->GetHeight()) : 0;
+    uint32_t* bits = bitmap->Bits();
+    const size_t stride = size_t(bitmap->Stride());
+    const uint32_t* kept = snapshot_ ? snapshot_->Bits() : nullptr;
+    const size_t keptStride = snapshot_ ? size_t(snapshot_->Stride()) : 0;
+    static_assert(kBlankPixel == 0, "blank pixels are zero words");
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = bits + size_t(y) * stride;
+        for (int32_t x = r.left; x < r.right;) {
+            // Beyond the snapshot the bitmap becomes blank; within it each tile's part is copied
+            // back from the snapshot, or left when the snapshot does not hold it.
+            int32_t end = r.right, inside = x;
+            if (x < sw && y < sh) {
+                end = std::min(end, (x / kSnapshotTile + 1) * kSnapshotTile);
+                inside = std::min(end, sw);
+                if (SnapshotHolds(x, y))
+                    std::memcpy(row + x, kept + size_t(y) * keptStride + size_t(x), sizeof(uint32_t) * size_t(inside - x));
+            }
+            std::fill(row + inside, row + end, kBlankPixel);
+            x = end;
+        }
+    }
+    if (highlight) {
         gdip::Graphics g(bitmap);
-        g.SetCompositingMode(gdip::CompositingModeSourceCopy);
-        const gdip::SolidBrush blank(kBlankPixel);
-        g.FillRectangle(&blank, r.left, r.top, r.Width(), r.Height());
-        if (snapshot_) {
-            g.DrawImage(snapshot_.get(), gdip::Rect(r.left, r.top, r.Width(), r.Height()), r.left, r.top, r.Width(),
-                        r.Height(), gdip::UnitPixel);
-        }
-        if (highlight) {
-            g.SetCompositingMode(gdip::CompositingModeSourceOver);
-            const gdip::SolidBrush selection(kSelectionColour);
-            g.FillRectangle(&selection, r.left, r.top, r.Width(), r.Height());
-        }
+        const gdip::SolidBrush selection(kSelectionColour);
+        g.FillRectangle(&selection, r.left, r.top, r.Width(), r.Height());
     }
     InvalidateBoxRect(r);
 }

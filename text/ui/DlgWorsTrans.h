@@ -69,6 +69,8 @@ public:
 
     // The selection snapshot: a copy of a bitmap's top-left part of that size.
     void TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height);
+    // True when the snapshot holds its copy of that pixel (box coordinates) yet.
+    bool SnapshotHolds(int32_t x, int32_t y) const;
 
     // BoxOverlay
     void PaintCellSelection(bool highlight, const RECT& cell) override;
@@ -106,8 +108,14 @@ protected:
 private:
     // A code typed in the box: Backspace, the clipboard shortcuts, Return and printable codes.
     void TypeCode(int32_t code);
-    // The snapshot of the box's own bitmap, box-sized.
+    // The snapshot of the box's own bitmap, box-sized, as a drag begins a selection: its parts
+    // are copied as they are first painted on (until then the bitmap holds no highlight there).
     void TakeSnapshot();
+    // An empty snapshot of that size; false when it cannot be had.
+    bool MakeSnapshot(int32_t width, int32_t height, gdip::PixelFormat format);
+    // Copies the parts of the bitmap under a rectangle that the snapshot does not hold yet,
+    // with the box's out-of-date pixels there rendered first.
+    void CopyIntoSnapshot(const gdip::Bitmap& bitmap, const RECT& rect);
     int32_t Scale(int32_t v) const { return int32_t(float(v) * zoomFactor_ + 0.5f); }
     POINT ClientToBox(POINT client) const;
     void CopyFromFrame(const DC* frame, const RECT& backBuffer, const RECT& part);
@@ -132,6 +140,10 @@ private:
     RECT capturedRect_{};
     uint8_t backgroundComplete_ = 0;
     std::unique_ptr<gdip::Bitmap> snapshot_;   // the box bitmap as it was when the selection began
+    // Which tiles of the snapshot hold their copy, row by row of tiles.
+    static constexpr int32_t kSnapshotTile = 64;
+    std::vector<uint8_t> snapshotTiles_;
+    int32_t snapshotTilesAcross_ = 0;
     int32_t zoomPercent_ = 100;
     float zoomFactor_ = 1.0f;
     RECT windowRect_{};
