@@ -75,8 +75,8 @@ public:
         const int32_t right = std::min(cell.right, int32_t(bitmap->GetWidth()));
         const int32_t bottom = std::min(cell.bottom, int32_t(bitmap->GetHeight()));
         if (left >= right || top >= bottom) return;
+        if (highlight) box->RenderStaleIn(RECT{left, top, right, bottom});
         if (highlight && !snapshot_.empty()) {
-            box->RenderStaleIn(RECT{left, top, std::min(right, w_), std::min(bottom, h_)});
             for (int32_t y = top; y < std::min(bottom, h_); ++y)
                 for (int32_t x = left; x < std::min(right, w_); ++x) {
                     const size_t at = size_t(y) * size_t(w_) + size_t(x);
@@ -487,6 +487,8 @@ private:
                 const POINT to = RandomPoint();
                 Log("  to " + Str(to));
                 if (!selecting_) overlay_.Begin(box_->Bitmap(), box_->BoxWidth(), box_->BoxHeight());
+                // The frame moves with a drag that scrolls the view, and gives back far rows.
+                else if (viewIsBand_) box_->KeepPixelsNear(host_.back);
                 if (box_->ExtendSelectionTo(&overlay_, to.x, to.y) == 0) selecting_ = true;
             }
         } else if (roll < 74) {

@@ -364,8 +364,13 @@ void CDlgWorsTrans::PaintCellSelection(bool highlight, const RECT& cell)
     const RECT r = Intersection(cell, bounds);
     if (r.IsEmpty()) return;
     // What the snapshot does not hold yet was never highlighted: it is copied before the
-    // highlight goes on it, and stays as it stands when it is unmarked.
-    if (highlight) CopyIntoSnapshot(*bitmap, r);
+    // highlight goes on it, and stays as it stands when it is unmarked. The box renders what it
+    // left (or gave back) out of date under a highlight first, so that it never renders there
+    // again while the highlight stands.
+    if (highlight) {
+        if (box_) box_->RenderStaleIn(r);
+        CopyIntoSnapshot(*bitmap, r);
+    }
     const int32_t sw = snapshot_ ? int32_t(snapshot_->GetWidth()) : 0;
     const int32_t sh = snapshot_ ? int32_t(snapshot_->GetHeight()) : 0;
     uint32_t* bits = bitmap->Bits();

@@ -313,11 +313,11 @@ TEST_F(DlgWorsTransTest, ADragInALongBoxCopiesOnlyWhatItHighlightsAndEveryPixelS
     // lines the view does not show are left out of date.
     h.Click(300, 200);
     h.Char(u'a');
-    for (int i = 1; i < 6000; ++i) h.Layer().QueueChar(u'a' + i % 26);
+    for (int i = 1; i < 12000; ++i) h.Layer().QueueChar(u'a' + i % 26);
     h.Flush();
     auto& box = dynamic_cast<CWords&>(*h.Box());
     const WordCell* last = box.Runs().back()->cells.back();
-    ASSERT_GT(box.BoxRect().top + last->y, 1500);
+    ASSERT_GT(box.BoxRect().top + last->y, 2500);
     h.Click(290 + 11, 192 + 12);   // before the first character
     Play(h, u"x");
 
@@ -328,9 +328,12 @@ TEST_F(DlgWorsTransTest, ADragInALongBoxCopiesOnlyWhatItHighlightsAndEveryPixelS
     EXPECT_TRUE(h.Overlay().SnapshotHolds(10, 12));
     EXPECT_FALSE(h.Overlay().SnapshotHolds(10, 800));
 
-    // Out of view, and partly back: some of what was highlighted down there is unmarked again.
+    // Out of view and back, the frame gives back what lies far from it, and out again (over
+    // rows given back): the selection ends far below the view.
     h.Move(290 + 200, 192 + last->y - 40);
     EXPECT_TRUE(h.Overlay().SnapshotHolds(10, last->y - 60));
+    h.Move(290 + 300, 192 + 300);
+    box.KeepPixelsNear(h.view->BackBufferRect);
     h.Move(290 + 300, 192 + last->y - 300);
     h.Release(290 + 300, 192 + last->y - 300);
     ASSERT_TRUE(box.HasSelection());
