@@ -287,69 +287,58 @@ void CDlgWorsTrans::TakeSnapshot()
     snapshot_.reset();
     if (const gdip::Bitmap* bitmap = BoxBitmap())
         MakeSnapshot(std::min(boxRect_.Width(), int32_t(bitmap->GetWidth())),
-                     std::min(boxRect_.Height(), int32_t(bitmap->GetHeight())), bitmap->GetPixelFormat());
+                     std::min(boxRect_.Height(), int32_t(bitmap->GetHeight())));
 }
 
-bool CDlgWorsTrans::MakeSnapshot(int32_t width, int32_t height, gdip::PixelFormat format)
+void CDlgWorsTrans::MakeSnapshot(int32_t width, int32_t height)
 {
     snapshot_.reset();
-    snapshotTiles_.clear();
-    snapshotTilesAcross_ = 0;
-    if (width <= 0 || height <= 0) return false;
-    // Memory of its own takes room only where something is copied (a box may be very tall).
-    std::unique_ptr<gdip::Bitmap> copy = gdip::Bitmap::MakeGrowable(width, height, format);
-    if (!copy) copy = std::make_unique<gdip::Bitmap>(width, height, format);
-    if (copy->IsNull() || copy->GetLastStatus() != gdip::Ok) return false;
-    snapshotTilesAcross_ = (width + kSnapshotTile - 1) / kSnapshotTile;
-    snapshotTiles_.assign(size_t(snapshotTilesAcross_) * size_t((height + kSnapshotTile - 1) / kSnapshotTile), 0);
-    snapshot_ = std::move(copy);
-    return true;
+    if (width <= 0 || height <= 0) return;
+    constexpr int32_t tile = Snapshot::kTile;
+    auto made = std::make_unique<Snapshot>();
+    made->width = width;
+    made->height = height;
+    made->across = (width + tile - 1) / tile;
+    made->tiles.resize(size_t(made->across) * size_t((height + tile - 1) / tile));
+    snapshot_ = std::move(made);
 }
 
 void CDlgWorsTrans::TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
 {
     snapshot_.reset();
     if (!bitmap) return;
-    const int32_t w = std::min(width, int32_t(bitmap->GetWidth()));
-    const int32_t h = std::min(height, int32_t(bitmap->GetHeight()));
-    if (!MakeSnapshot(w, h, bitmap->GetPixelFormat())) return;
-    const uint32_t* from = bitmap->Bits();
-    uint32_t* to = snapshot_->Bits();
-    const size_t fromStride = size_t(bitmap->Stride()), toStride = size_t(snapshot_->Stride());
-    for (int32_t y = 0; y < h; ++y) std::memcpy(to + size_t(y) * toStride, from + size_t(y) * fromStride, sizeof(uint32_t) * size_t(w));
-    std::fill(snapshotTiles_.begin(), snapshotTiles_.end(), uint8_t(1));
+    MakeSnapshot(std::min(width, int32_t(bitmap->GetWidth())), std::min(height, int32_t(bitmap->GetHeight())));
+    if (snapshot_) CopyIntoSnapshot(*bitmap, RECT{0, 0, snapshot_->width, snapshot_->height});
 }
 
 bool CDlgWorsTrans::SnapshotHolds(int32_t x, int32_t y) const
 {
-    if (!snapshot_ || x < 0 || y < 0 || x >= int32_t(snapshot_->GetWidth()) || y >= int32_t(snapshot_->GetHeight()))
-        return false;
-    return snapshotTiles_[size_t(y / kSnapshotTile) * size_t(snapshotTilesAcross_) + size_t(x / kSnapshotTile)] != 0;
+    if (!snapshot_ || x < 0 || y < 0 || x >= snapshot_->width || y >= snapshot_->height) return false;
+    return snapshot_->TileAt(x, y) != nullptr;
 }
 
 void CDlgWorsTrans::CopyIntoSnapshot(const gdip::Bitmap& bitmap, const RECT& rect)
 {
     if (!snapshot_) return;
-    const int32_t w = std::min(int32_t(snapshot_->GetWidth()), int32_t(bitmap.GetWidth()));
-    const int32_t h = std::min(int32_t(snapshot_->GetHeight()), int32_t(bitmap.GetHeight()));
-    const RECT r = Intersection(rect, RECT{0, 0, w, h});
+    constexpr int32_t side = Snapshot::kTile;
+    const RECT extent{0, 0, std::min(snapshot_->width, int32_t(bitmap.GetWidth())),
+                      std::min(snapshot_->height, int32_t(bitmap.GetHeight()))};
+    const RECT r = Intersection(rect, extent);
     if (r.IsEmpty()) return;
-    const size_t fromStride = size_t(bitmap.Stride()), toStride = size_t(snapshot_->Stride());
-    for (int32_t ty = r.top / kSnapshotTile; ty <= (r.bottom - 1) / kSnapshotTile; ++ty) {
-        for (int32_t tx = r.left / kSnapshotTile; tx <= (r.right - 1) / kSnapshotTile; ++tx) {
-            uint8_t& held = snapshotTiles_[size_t(ty) * size_t(snapshotTilesAcross_) + size_t(tx)];
+    const size_t stride = size_t(bitmap.Stride());
+    for (int32_t ty = r.top / side; ty <= (r.bottom - 1) / side; ++ty) {
+        for (int32_t tx = r.left / side; tx <= (r.right - 1) / side; ++tx) {
+            std::unique_ptr<uint32_t[]>& held = snapshot_->TileAt(tx * side, ty * side);
             if (held) continue;
-            const RECT tile = Intersection(RECT{tx * kSnapshotTile, ty * kSnapshotTile, (tx + 1) * kSnapshotTile,
-                                                (ty + 1) * kSnapshotTile},
-                                           RECT{0, 0, w, h});
+            const RECT tile = Intersection(RECT{tx * side, ty * side, (tx + 1) * side, (ty + 1) * side}, extent);
             // What the box left out of date there is rendered before it is copied.
             if (box_) box_->RenderStaleIn(tile);
+            std::unique_ptr<uint32_t[]> copy(new uint32_t[size_t(side) * size_t(side)]);
             const uint32_t* from = bitmap.Bits();
-            uint32_t* to = snapshot_->Bits();
             for (int32_t y = tile.top; y < tile.bottom; ++y)
-                std::memcpy(to + size_t(y) * toStride + size_t(tile.left), from + size_t(y) * fromStride + size_t(tile.left),
-                            sizeof(uint32_t) * size_t(tile.Width()));
-            held = 1;
+                std::memcpy(copy.get() + size_t(y - tile.top) * size_t(side),
+                            from + size_t(y) * stride + size_t(tile.left), sizeof(uint32_t) * size_t(tile.Width()));
+            held = std::move(copy);
         }
     }
 }
@@ -371,13 +360,11 @@ void CDlgWorsTrans::PaintCellSelection(bool highlight, const RECT& cell)
         if (box_) box_->RenderStaleIn(r);
         CopyIntoSnapshot(*bitmap, r);
     }
-    const int32_t sw = snapshot_ ? int32_t(snapshot_->GetWidth()) : 0;
-    const int32_t sh = snapshot_ ? int32_t(snapshot_->GetHeight()) : 0;
+    constexpr int32_t side = Snapshot::kTile;
+    const int32_t sw = snapshot_ ? snapshot_->width : 0;
+    const int32_t sh = snapshot_ ? snapshot_->height : 0;
     uint32_t* bits = bitmap->Bits();
     const size_t stride = size_t(bitmap->Stride());
-    const uint32_t* kept = snapshot_ ? snapshot_->Bits() : nullptr;
-    const size_t keptStride = snapshot_ ? size_t(snapshot_->Stride()) : 0;
-    static_assert(kBlankPixel == 0, "blank pixels are zero words");
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint32_t* row = bits + size_t(y) * stride;
         for (int32_t x = r.left; x < r.right;) {
@@ -385,10 +372,11 @@ void CDlgWorsTrans::PaintCellSelection(bool highlight, const RECT& cell)
             // back from the snapshot, or left when the snapshot does not hold it.
             int32_t end = r.right, inside = x;
             if (x < sw && y < sh) {
-                end = std::min(end, (x / kSnapshotTile + 1) * kSnapshotTile);
+                end = std::min(end, (x / side + 1) * side);
                 inside = std::min(end, sw);
-                if (SnapshotHolds(x, y))
-                    std::memcpy(row + x, kept + size_t(y) * keptStride + size_t(x), sizeof(uint32_t) * size_t(inside - x));
+                if (const uint32_t* tile = snapshot_->TileAt(x, y).get())
+                    std::memcpy(row + x, tile + size_t(y % side) * size_t(side) + size_t(x % side),
+                                sizeof(uint32_t) * size_t(inside - x));
             }
             std::fill(row + inside, row + end, kBlankPixel);
             x = end;

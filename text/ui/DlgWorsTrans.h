@@ -111,8 +111,8 @@ private:
     // The snapshot of the box's own bitmap, box-sized, as a drag begins a selection: its parts
     // are copied as they are first painted on (until then the bitmap holds no highlight there).
     void TakeSnapshot();
-    // An empty snapshot of that size; false when it cannot be had.
-    bool MakeSnapshot(int32_t width, int32_t height, gdip::PixelFormat format);
+    // An empty snapshot of that size.
+    void MakeSnapshot(int32_t width, int32_t height);
     // Copies the parts of the bitmap under a rectangle that the snapshot does not hold yet,
     // with the box's out-of-date pixels there rendered first.
     void CopyIntoSnapshot(const gdip::Bitmap& bitmap, const RECT& rect);
@@ -139,11 +139,18 @@ private:
     COLORREF frameColour_ = 0x00000000;
     RECT capturedRect_{};
     uint8_t backgroundComplete_ = 0;
-    std::unique_ptr<gdip::Bitmap> snapshot_;   // the box bitmap as it was when the selection began
-    // Which tiles of the snapshot hold their copy, row by row of tiles.
-    static constexpr int32_t kSnapshotTile = 64;
-    std::vector<uint8_t> snapshotTiles_;
-    int32_t snapshotTilesAcross_ = 0;
+    // The selection snapshot: the box bitmap's top-left part as it was when the selection began,
+    // kept in square tiles of premultiplied pixels, each copied when it is first wanted.
+    struct Snapshot {
+        static constexpr int32_t kTile = 64;
+        int32_t width = 0, height = 0, across = 0;
+        std::vector<std::unique_ptr<uint32_t[]>> tiles;   // row by row of tiles; null: not copied yet
+        std::unique_ptr<uint32_t[]>& TileAt(int32_t x, int32_t y)
+        {
+            return tiles[size_t(y / kTile) * size_t(across) + size_t(x / kTile)];
+        }
+    };
+    std::unique_ptr<Snapshot> snapshot_;
     int32_t zoomPercent_ = 100;
     float zoomFactor_ = 1.0f;
     RECT windowRect_{};
