@@ -7,7 +7,9 @@
 // thread, so its key-to-screen time includes the pause that the thread waits for before it
 // flushes (until_flushed_ms: from the key until the box holds it, which mostly is that pause);
 // beside it, in the same loop, the floor: a plain Qt widget that draws the same line anew, and
-// the ratio of the two.
+// the ratio of the two. PressAfterKeyToRepaint: a press, and a press with the first drag move,
+// after a key at the start of one long paragraph (horizontal and vertical), beside a plain Qt
+// widget that repaints the highlighted line.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
