@@ -664,12 +664,28 @@ void CWords::KeepPixelsNear(const RECT& area)
 {
     // The rows within the area's height above and below it stay; the others become out of date
     // and give their memory back, to be rendered again when they are wanted.
-    // A selection's highlight is painted into the bitmap, which rendering rows again would lose.
-    if (!bitmap_ || !bitmap_->IsGrowable() || HasSelection()) return;
+    if (!bitmap_ || !bitmap_->IsGrowable()) return;
     const int32_t rows = bitmapRect_.bottom - bitmapRect_.top;
     const int64_t reach = int64_t(area.bottom) - area.top;
     const int32_t keepTop = Saturate(int64_t(area.top) - reach - boxRect_.top);
     const int32_t keepBottom = Saturate(int64_t(area.bottom) + reach - boxRect_.top);
+    // A selection's highlight is painted into the bitmap, which rendering rows again would lose:
+    // the rows of the selected lines stay too.
+    RowSpan selected{0, 0};
+    if (HasSelection()) {
+        int32_t r1 = curRunIndex_, c1 = curCellIndex_, r2 = selRunIndex_, c2 = selCellIndex_;
+        if (CountBetween(r1, c1, r2, c2) < 0) {
+            std::swap(r1, r2);
+            std::swap(c1, c2);
+        }
+        if (FirstCellFrom(r1, c1) && r2 < int32_t(runs_.size()) && c2 >= 0 && c2 < runs_[size_t(r2)]->CellCount()) {
+            const WordCell* first = CellAt(r1, c1);
+            const WordCell* last = CellAt(r2, c2);
+            selected = RowSpan{first->y, Saturate(int64_t(last->y) + last->lineHeight)};
+        } else {
+            selected = RowSpan{0, rows};
+        }
+    }
     auto release = [&](int32_t top, int32_t bottom) {
         top = std::max(top, int32_t(0));
         bottom = std::min(bottom, rows);
@@ -677,8 +693,13 @@ void CWords::KeepPixelsNear(const RECT& area)
         BlankBitmapRows(top, bottom);
         MarkStale(top, bottom);
     };
-    release(0, keepTop);
-    release(keepBottom, rows);
+    auto releaseOutsideSelection = [&](int32_t top, int32_t bottom) {
+        if (selected.top >= selected.bottom) return release(top, bottom);
+        release(top, std::min(bottom, selected.top));
+        release(std::max(top, selected.bottom), bottom);
+    };
+    releaseOutsideSelection(0, keepTop);
+    releaseOutsideSelection(keepBottom, rows);
 }
 
 bool CWords::LeaveLoadedRowsStale()
@@ -978,19 +999,6 @@ int CWords::LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex)
     runIndex = r;
     cellIndex = c;
     return 0;
-}
-
-// ---- Selection -----------------------------------------------------------------------------------------
-
-void CWords::PrepareSelectionDrag()
-{
-    if (!HasSelection() && !stale_.empty()) {
-        // The overlay restores unselected cells from a copy of the bitmap taken as the drag
-        // began, which must hold every cell the drag may reach: what was left out of date is
-        // rendered now, and the overlay copies the bitmap again (no cell is highlighted yet).
-        RenderStale(true);
-        if (host_) host_->ReplaceSelectionSnapshot(bitmap_.get(), BoxWidth(), BoxHeight());
-    }
 }
 
 // ---- Caret moves by keys --------------------------------------------------------------------------------

@@ -100,7 +100,6 @@ public:
     int PenAtPosition(int32_t runIndex, int32_t cellIndex, POINT& pen, int32_t& lineHeight) const;
     // The cell under a point (box coordinates), caret flags untouched.
     int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) override;
-    void PrepareSelectionDrag() override;
     // Caret from a point in box coordinates.
     int PlaceCaret(POINT point);
 

@@ -700,7 +700,9 @@ int CWordsBase::ExtendSelectionTo(BoxOverlay* overlay, int32_t x, int32_t y)
     if (!curCell_) return -1;
     int32_t r, c;
     if (LocateCell(POINT{x, y}, r, c) != 0) return -1;
-    PrepareSelectionDrag();
+    // The overlay copies what it restores unselected cells from as it first paints on them, and
+    // has the box render what is out of date there first: nothing else is rendered here.
+    RenderIfPending();
     const int32_t cr = curRunIndex_, cc = curCellIndex_;
     const int32_t now = CountBetween(cr, cc, r, c);
     if (!HasSelection()) {

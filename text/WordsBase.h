@@ -110,6 +110,9 @@ public:
         (void)top;
         (void)bottom;
     }
+    // Renders what is out of date within an area of the bitmap (box coordinates): at least the
+    // rows (or columns) it spans.
+    virtual void RenderStaleIn(const RECT& area) const { RenderStaleRows(area.top, area.bottom); }
     // Lets the bitmap give back the memory of pixels far from a sheet area (what the view holds),
     // rendering them again when they are next wanted; a box that defers nothing keeps them.
     virtual void KeepPixelsNear(const RECT& area) { (void)area; }
@@ -260,9 +263,6 @@ protected:
     virtual void AfterCaretMove(int32_t oldRun, POINT oldCaret) = 0;
     // The cell under a point (box coordinates), caret flags untouched: 0, or -1 for none.
     virtual int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) = 0;
-    // Run as a drag extends the selection, before any cell is highlighted: the bitmap is made
-    // to hold every cell the drag may reach.
-    virtual void PrepareSelectionDrag() = 0;
     // Draws one run anew (sheet coordinates, clipped to the area): -1 once the runs lie past it.
     virtual int DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area) = 0;
     // The move handle's square beside the box, in sheet coordinates.

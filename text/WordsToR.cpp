@@ -1136,18 +1136,6 @@ void CWordsToR::RenderStale(bool everything) const
 
 void CWordsToR::RenderStaleRows(int32_t, int32_t) const { RenderStale(true); }
 
-void CWordsToR::PrepareSelectionDrag()
-{
-    RenderIfPending();
-    if (!HasSelection() && !stale_.empty()) {
-        // The overlay restores unselected cells from a copy of the bitmap taken as the drag
-        // began, which must hold every cell the drag may reach: what was left out of date is
-        // rendered now, and the overlay copies the bitmap again (no cell is highlighted yet).
-        RenderStale(true);
-        if (host_) host_->ReplaceSelectionSnapshot(bitmap_.get(), BoxWidth(), BoxHeight());
-    }
-}
-
 // ---- Drawing onto other surfaces ---------------------------------------------------------------------------
 
 int CWordsToR::DrawRunToGraphics(WordsRun& run, gdip::Graphics& graphics, const RECT& area)

@@ -112,7 +112,6 @@ public:
     int PenForInsert(bool& grew);
     // The cell under a point (box coordinates), caret flags untouched.
     int LocateCell(POINT point, int32_t& runIndex, int32_t& cellIndex) override;
-    void PrepareSelectionDrag() override;
     int PlaceCaret(POINT point);
 
     // ---- Selection ----
@@ -133,6 +132,7 @@ public:
     void RenderStale(bool everything) const override;
     // The view's frame is drawn on in rows; a box of columns renders every column it left out of date.
     void RenderStaleRows(int32_t top, int32_t bottom) const override;
+    void RenderStaleIn(const RECT& area) const override { RenderStaleColumns(area.left, area.right); }
     RECT MoveHandleRect() const override { return RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}; }
 
     // ---- The edit update that ends every edit ----

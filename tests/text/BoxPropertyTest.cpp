@@ -40,20 +40,32 @@ public:
 };
 
 // What the edit overlay does with the box bitmap while a selection is shown: it keeps a copy of
-// the bitmap taken when the drag began, and repaints a cell from that copy, highlighted or not.
+// the bitmap as it was when the drag began, and repaints a cell from that copy, highlighted or
+// not. The copy is made as the drag highlights each part for the first time, with what the box
+// left out of date there rendered first; a part never highlighted stays as it stands.
 class SelectionOverlay : public BoxOverlay {
 public:
-    void Take(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
+    // As a drag begins: nothing is copied yet.
+    void Begin(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
     {
         snapshot_.clear();
+        held_.clear();
         if (!bitmap) return;
         w_ = std::min(width, int32_t(bitmap->GetWidth()));
         h_ = std::min(height, int32_t(bitmap->GetHeight()));
         if (w_ <= 0 || h_ <= 0) return;
         snapshot_.resize(size_t(w_) * size_t(h_));
+        held_.assign(size_t(w_) * size_t(h_), 0);
+    }
+    // All of it at once (the box rendered everything first).
+    void Take(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
+    {
+        Begin(bitmap, width, height);
+        if (snapshot_.empty()) return;
         for (int32_t y = 0; y < h_; ++y)
             std::memcpy(&snapshot_[size_t(y) * size_t(w_)], bitmap->Bits() + size_t(y) * size_t(bitmap->Stride()),
                         size_t(w_) * 4);
+        std::fill(held_.begin(), held_.end(), uint8_t(1));
     }
     void PaintCellSelection(bool highlight, const RECT& cell) override
     {
@@ -63,11 +75,24 @@ public:
         const int32_t right = std::min(cell.right, int32_t(bitmap->GetWidth()));
         const int32_t bottom = std::min(cell.bottom, int32_t(bitmap->GetHeight()));
         if (left >= right || top >= bottom) return;
+        if (highlight) box->RenderStaleIn(RECT{left, top, right, bottom});
+        if (highlight && !snapshot_.empty()) {
+            for (int32_t y = top; y < std::min(bottom, h_); ++y)
+                for (int32_t x = left; x < std::min(right, w_); ++x) {
+                    const size_t at = size_t(y) * size_t(w_) + size_t(x);
+                    if (held_[at]) continue;
+                    snapshot_[at] = bitmap->Bits()[size_t(y) * size_t(bitmap->Stride()) + size_t(x)];
+                    held_[at] = 1;
+                }
+        }
         for (int32_t y = top; y < bottom; ++y) {
             uint32_t* row = bitmap->Bits() + size_t(y) * size_t(bitmap->Stride());
-            for (int32_t x = left; x < right; ++x)
-                row[x] = (y < h_ && x < w_ && !snapshot_.empty()) ? snapshot_[size_t(y) * size_t(w_) + size_t(x)]
-                                                                   : kBlankPixel;
+            for (int32_t x = left; x < right; ++x) {
+                const bool inside = y < h_ && x < w_ && !snapshot_.empty();
+                const size_t at = size_t(y) * size_t(w_) + size_t(x);
+                if (!inside) row[x] = kBlankPixel;
+                else if (held_[at]) row[x] = snapshot_[at];
+            }
         }
         if (highlight) {
             gdip::Graphics g(bitmap);
@@ -75,12 +100,17 @@ public:
             g.FillRectangle(&selection, left, top, right - left, bottom - top);
         }
     }
-    void FreeSelectionSnapshot() override { snapshot_.clear(); }
+    void FreeSelectionSnapshot() override
+    {
+        snapshot_.clear();
+        held_.clear();
+    }
 
     CWordsBase* box = nullptr;
 
 private:
     std::vector<uint32_t> snapshot_;
+    std::vector<uint8_t> held_;   // 1 where the snapshot holds its copy
     int32_t w_ = 0, h_ = 0;
 };
 
@@ -440,10 +470,25 @@ private:
             Log("drag from " + Str(from));
             Press(from);
             if (!caret_) return;
+            if (viewIsBand_) {
+                // Most of the box is out of view: the frame has given back what lies far from it,
+                // and half the time a key at the press point has left what the view does not show
+                // out of date, as a key just before a drag does.
+                box_->KeepPixelsNear(host_.back);
+                if (from.y & 1) {
+                    Log("  a key there first");
+                    const int32_t code = u'a';
+                    box_->InsertCodes(&code, 1);
+                    Press(from);
+                    if (!caret_) return;
+                }
+            }
             for (int moves = 1 + Next(3); moves > 0; --moves) {
                 const POINT to = RandomPoint();
                 Log("  to " + Str(to));
-                if (!selecting_) overlay_.Take(box_->Bitmap(), box_->BoxWidth(), box_->BoxHeight());
+                if (!selecting_) overlay_.Begin(box_->Bitmap(), box_->BoxWidth(), box_->BoxHeight());
+                // The frame moves with a drag that scrolls the view, and gives back far rows.
+                else if (viewIsBand_) box_->KeepPixelsNear(host_.back);
                 if (box_->ExtendSelectionTo(&overlay_, to.x, to.y) == 0) selecting_ = true;
             }
         } else if (roll < 74) {

@@ -268,14 +268,18 @@ TEST_F(WordsTypingTest, AnEditRendersOnlyTheLinesInViewAndTheRestWhenDrawn)
     EXPECT_EQ(Pixel(*box, 160, 250), glyphs.ink);
     EXPECT_EQ(Pixel(*box, 12, 10), glyphs.ink);
 
-    // So does a drag, whose overlay keeps a copy of the whole bitmap; a press alone does not.
+    // Neither a press nor a drag renders what the view does not show: the overlay has the box
+    // render the parts it paints on as it first copies them, and those alone.
     box->PlaceCaretAt(23, 10, false);
     Type(*box, u"x");
     glyphs.drawn.clear();
     box->PlaceCaretAt(11, 10, false);
     EXPECT_TRUE(glyphs.drawn.empty());
     EXPECT_EQ(box->ExtendSelectionTo(&overlay, 200, 30), 0);
-    EXPECT_EQ(glyphs.drawn.size(), 782u - 3u * 64u);
+    EXPECT_TRUE(glyphs.drawn.empty());
+    box->RenderStaleIn(RECT{0, 250, 800, 260});   // rows of the last line
+    EXPECT_EQ(glyphs.drawn.size(), 782u - 12u * 64u);
+    for (const auto& d : glyphs.drawn) ASSERT_EQ(d.rect.top, 248);
 }
 
 TEST_F(WordsTypingTest, ARunStartingWithABreakRaisesTheLineItEnds)

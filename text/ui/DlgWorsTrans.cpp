@@ -282,22 +282,65 @@ void CDlgWorsTrans::InvalidateColumnAndRight(int32_t columnWidth, int32_t x, int
 
 // ---- The mouse selection ------------------------------------------------------------------------------
 
-void CDlgWorsTrans::TakeSnapshot() { TakeSnapshot(BoxBitmap(), boxRect_.Width(), boxRect_.Height()); }
+void CDlgWorsTrans::TakeSnapshot()
+{
+    snapshot_.reset();
+    if (const gdip::Bitmap* bitmap = BoxBitmap())
+        MakeSnapshot(std::min(boxRect_.Width(), int32_t(bitmap->GetWidth())),
+                     std::min(boxRect_.Height(), int32_t(bitmap->GetHeight())));
+}
+
+void CDlgWorsTrans::MakeSnapshot(int32_t width, int32_t height)
+{
+    snapshot_.reset();
+    if (width <= 0 || height <= 0) return;
+    constexpr int32_t tile = Snapshot::kTile;
+    auto made = std::make_unique<Snapshot>();
+    made->width = width;
+    made->height = height;
+    made->across = (width + tile - 1) / tile;
+    made->tiles.resize(size_t(made->across) * size_t((height + tile - 1) / tile));
+    snapshot_ = std::move(made);
+}
 
 void CDlgWorsTrans::TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height)
 {
     snapshot_.reset();
     if (!bitmap) return;
-    const int32_t w = std::min(width, int32_t(bitmap->GetWidth()));
-    const int32_t h = std::min(height, int32_t(bitmap->GetHeight()));
-    if (w <= 0 || h <= 0) return;
-    auto copy = std::make_unique<gdip::Bitmap>(w, h, bitmap->GetPixelFormat());
-    if (copy->IsNull() || copy->GetLastStatus() != gdip::Ok) return;
-    const uint32_t* from = bitmap->Bits();
-    uint32_t* to = copy->Bits();
-    const size_t fromStride = size_t(bitmap->Stride()), toStride = size_t(copy->Stride());
-    for (int32_t y = 0; y < h; ++y) std::memcpy(to + size_t(y) * toStride, from + size_t(y) * fromStride, sizeof(uint32_t) * size_t(w));
-    snapshot_ = std::move(copy);
+    MakeSnapshot(std::min(width, int32_t(bitmap->GetWidth())), std::min(height, int32_t(bitmap->GetHeight())));
+    if (snapshot_) CopyIntoSnapshot(*bitmap, RECT{0, 0, snapshot_->width, snapshot_->height});
+}
+
+bool CDlgWorsTrans::SnapshotHolds(int32_t x, int32_t y) const
+{
+    if (!snapshot_ || x < 0 || y < 0 || x >= snapshot_->width || y >= snapshot_->height) return false;
+    return snapshot_->TileAt(x, y) != nullptr;
+}
+
+void CDlgWorsTrans::CopyIntoSnapshot(const gdip::Bitmap& bitmap, const RECT& rect)
+{
+    if (!snapshot_) return;
+    constexpr int32_t side = Snapshot::kTile;
+    const RECT extent{0, 0, std::min(snapshot_->width, int32_t(bitmap.GetWidth())),
+                      std::min(snapshot_->height, int32_t(bitmap.GetHeight()))};
+    const RECT r = Intersection(rect, extent);
+    if (r.IsEmpty()) return;
+    const size_t stride = size_t(bitmap.Stride());
+    for (int32_t ty = r.top / side; ty <= (r.bottom - 1) / side; ++ty) {
+        for (int32_t tx = r.left / side; tx <= (r.right - 1) / side; ++tx) {
+            std::unique_ptr<uint32_t[]>& held = snapshot_->TileAt(tx * side, ty * side);
+            if (held) continue;
+            const RECT tile = Intersection(RECT{tx * side, ty * side, (tx + 1) * side, (ty + 1) * side}, extent);
+            // What the box left out of date there is rendered before it is copied.
+            if (box_) box_->RenderStaleIn(tile);
+            std::unique_ptr<uint32_t[]> copy(new uint32_t[size_t(side) * size_t(side)]);
+            const uint32_t* from = bitmap.Bits();
+            for (int32_t y = tile.top; y < tile.bottom; ++y)
+                std::memcpy(copy.get() + size_t(y - tile.top) * size_t(side),
+                            from + size_t(y) * stride + size_t(tile.left), sizeof(uint32_t) * size_t(tile.Width()));
+            held = std::move(copy);
+        }
+    }
 }
 
 void CDlgWorsTrans::FreeSelectionSnapshot() { snapshot_.reset(); }
@@ -309,20 +352,40 @@ void CDlgWorsTrans::PaintCellSelection(bool highlight, const RECT& cell)
     const RECT bounds{0, 0, int32_t(bitmap->GetWidth()), int32_t(bitmap->GetHeight())};
     const RECT r = Intersection(cell, bounds);
     if (r.IsEmpty()) return;
-    {
+    // What the snapshot does not hold yet was never highlighted: it is copied before the
+    // highlight goes on it, and stays as it stands when it is unmarked. The box renders what it
+    // left (or gave back) out of date under a highlight first, so that it never renders there
+    // again while the highlight stands.
+    if (highlight) {
+        if (box_) box_->RenderStaleIn(r);
+        CopyIntoSnapshot(*bitmap, r);
+    }
+    constexpr int32_t side = Snapshot::kTile;
+    const int32_t sw = snapshot_ ? snapshot_->width : 0;
+    const int32_t sh = snapshot_ ? snapshot_->height : 0;
+    uint32_t* bits = bitmap->Bits();
+    const size_t stride = size_t(bitmap->Stride());
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = bits + size_t(y) * stride;
+        for (int32_t x = r.left; x < r.right;) {
+            // Beyond the snapshot the bitmap becomes blank; within it each tile's part is copied
+            // back from the snapshot, or left when the snapshot does not hold it.
+            int32_t end = r.right, inside = x;
+            if (x < sw && y < sh) {
+                end = std::min(end, (x / side + 1) * side);
+                inside = std::min(end, sw);
+                if (const uint32_t* tile = snapshot_->TileAt(x, y).get())
+                    std::memcpy(row + x, tile + size_t(y % side) * size_t(side) + size_t(x % side),
+                                sizeof(uint32_t) * size_t(inside - x));
+            }
+            std::fill(row + inside, row + end, kBlankPixel);
+            x = end;
+        }
+    }
+    if (highlight) {
         gdip::Graphics g(bitmap);
-        g.SetCompositingMode(gdip::CompositingModeSourceCopy);
-        const gdip::SolidBrush blank(kBlankPixel);
-        g.FillRectangle(&blank, r.left, r.top, r.Width(), r.Height());
-        if (snapshot_) {
-            g.DrawImage(snapshot_.get(), gdip::Rect(r.left, r.top, r.Width(), r.Height()), r.left, r.top, r.Width(),
-                        r.Height(), gdip::UnitPixel);
-        }
-        if (highlight) {
-            g.SetCompositingMode(gdip::CompositingModeSourceOver);
-            const gdip::SolidBrush selection(kSelectionColour);
-            g.FillRectangle(&selection, r.left, r.top, r.Width(), r.Height());
-        }
+        const gdip::SolidBrush selection(kSelectionColour);
+        g.FillRectangle(&selection, r.left, r.top, r.Width(), r.Height());
     }
     InvalidateBoxRect(r);
 }

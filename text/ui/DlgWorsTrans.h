@@ -69,6 +69,8 @@ public:
 
     // The selection snapshot: a copy of a bitmap's top-left part of that size.
     void TakeSnapshot(const gdip::Bitmap* bitmap, int32_t width, int32_t height);
+    // True when the snapshot holds its copy of that pixel (box coordinates) yet.
+    bool SnapshotHolds(int32_t x, int32_t y) const;
 
     // BoxOverlay
     void PaintCellSelection(bool highlight, const RECT& cell) override;
@@ -106,8 +108,14 @@ protected:
 private:
     // A code typed in the box: Backspace, the clipboard shortcuts, Return and printable codes.
     void TypeCode(int32_t code);
-    // The snapshot of the box's own bitmap, box-sized.
+    // The snapshot of the box's own bitmap, box-sized, as a drag begins a selection: its parts
+    // are copied as they are first painted on (until then the bitmap holds no highlight there).
     void TakeSnapshot();
+    // An empty snapshot of that size.
+    void MakeSnapshot(int32_t width, int32_t height);
+    // Copies the parts of the bitmap under a rectangle that the snapshot does not hold yet,
+    // with the box's out-of-date pixels there rendered first.
+    void CopyIntoSnapshot(const gdip::Bitmap& bitmap, const RECT& rect);
     int32_t Scale(int32_t v) const { return int32_t(float(v) * zoomFactor_ + 0.5f); }
     POINT ClientToBox(POINT client) const;
     void CopyFromFrame(const DC* frame, const RECT& backBuffer, const RECT& part);
@@ -131,7 +139,18 @@ private:
     COLORREF frameColour_ = 0x00000000;
     RECT capturedRect_{};
     uint8_t backgroundComplete_ = 0;
-    std::unique_ptr<gdip::Bitmap> snapshot_;   // the box bitmap as it was when the selection began
+    // The selection snapshot: the box bitmap's top-left part as it was when the selection began,
+    // kept in square tiles of premultiplied pixels, each copied when it is first wanted.
+    struct Snapshot {
+        static constexpr int32_t kTile = 64;
+        int32_t width = 0, height = 0, across = 0;
+        std::vector<std::unique_ptr<uint32_t[]>> tiles;   // row by row of tiles; null: not copied yet
+        std::unique_ptr<uint32_t[]>& TileAt(int32_t x, int32_t y)
+        {
+            return tiles[size_t(y / kTile) * size_t(across) + size_t(x / kTile)];
+        }
+    };
+    std::unique_ptr<Snapshot> snapshot_;
     int32_t zoomPercent_ = 100;
     float zoomFactor_ = 1.0f;
     RECT windowRect_{};

@@ -3,6 +3,10 @@
 // placement and the background it keeps of the sheet.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "platform/Clipboard.h"
 
 #include "platform/Dialogs.h"
@@ -257,6 +261,118 @@ TEST_F(DlgWorsTransTest, MouseSelectionHighlightsCellsAndAnArrowCollapsesIt)
     h.KeyDown(VK_LEFT);
     EXPECT_EQ(h.Overlay().EditState(), OverlayCaret);
     EXPECT_FALSE(box.HasSelection());
+}
+
+// The bitmap's rows top..bottom, as they stand.
+std::vector<uint32_t> RowsOf(const gdip::Bitmap& bitmap, int32_t top, int32_t bottom)
+{
+    std::vector<uint32_t> rows;
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint32_t* row = bitmap.Bits() + size_t(y) * size_t(bitmap.Stride());
+        rows.insert(rows.end(), row, row + bitmap.GetWidth());
+    }
+    return rows;
+}
+
+// Where two sets of rows of that width first differ, or empty.
+std::string FirstDifference(const std::vector<uint32_t>& have, const std::vector<uint32_t>& want, int32_t width)
+{
+    if (have.size() != want.size()) return "the sizes differ";
+    for (size_t i = 0; i < have.size(); ++i)
+        if (have[i] != want[i]) {
+            char text[96];
+            std::snprintf(text, sizeof text, "pixel (%d, %d) is %08x, not %08x", int(i % size_t(width)),
+                          int(i / size_t(width)), have[i], want[i]);
+            return text;
+        }
+    return std::string();
+}
+
+// Every character a block of a colour of its own over its cell, so that a fresh render is exact.
+class BlockGlyphs : public GlyphSource {
+public:
+    int FindGlyph(int32_t& wordId, uint32_t code, const WordsRun&) override
+    {
+        wordId = int32_t(code) + 1000;
+        return 0;
+    }
+    int DrawGlyph(const WordsRun&, WordCell& cell, gdip::Graphics& graphics, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom) override
+    {
+        const gdip::SolidBrush brush(0xFF000000u | ((uint32_t(cell.code) * 2654435761u) >> 8));
+        graphics.FillRectangle(&brush, left, top, right - left, bottom - top);
+        return 0;
+    }
+};
+
+TEST_F(DlgWorsTransTest, ADragInALongBoxCopiesOnlyWhatItHighlightsAndEveryPixelStaysRight)
+{
+    BlockGlyphs blocks;
+    SetGlyphSource(&blocks);
+    // One paragraph far taller than the view (sheet rows 0 to 900), and a key at its start: the
+    // lines the view does not show are left out of date.
+    h.Click(300, 200);
+    h.Char(u'a');
+    for (int i = 1; i < 12000; ++i) h.Layer().QueueChar(u'a' + i % 26);
+    h.Flush();
+    auto& box = dynamic_cast<CWords&>(*h.Box());
+    const WordCell* last = box.Runs().back()->cells.back();
+    ASSERT_GT(box.BoxRect().top + last->y, 2500);
+    h.Click(290 + 11, 192 + 12);   // before the first character
+    Play(h, u"x");
+
+    // The first move copies the part of the bitmap it highlights, no more.
+    h.Press(290 + 11, 192 + 12);
+    h.Move(290 + 200, 192 + 30);
+    ASSERT_EQ(h.Overlay().EditState(), OverlaySelection);
+    EXPECT_TRUE(h.Overlay().SnapshotHolds(10, 12));
+    EXPECT_FALSE(h.Overlay().SnapshotHolds(10, 800));
+
+    // Out of view and back, the frame gives back what lies far from it, and out again (over
+    // rows given back): the selection ends far below the view.
+    h.Move(290 + 200, 192 + last->y - 40);
+    EXPECT_TRUE(h.Overlay().SnapshotHolds(10, last->y - 60));
+    h.Move(290 + 300, 192 + 300);
+    box.KeepPixelsNear(h.view->BackBufferRect);
+    h.Move(290 + 300, 192 + last->y - 300);
+    h.Release(290 + 300, 192 + last->y - 300);
+    ASSERT_TRUE(box.HasSelection());
+
+    // Drawn anywhere (everything rendered), the bitmap is a fresh render with the highlight.
+    auto renderAll = [&] {
+        gdip::Bitmap scratch(1, 1, gdip::PixelFormat32bppPARGB);
+        gdip::Graphics graphics(&scratch);
+        box.DrawBitmap(graphics, 0, 0);
+    };
+    const int32_t rows = std::min(box.BoxHeight(), int32_t(box.Bitmap()->GetHeight()));
+    renderAll();
+    const std::vector<uint32_t> selected = RowsOf(*box.Bitmap(), 0, rows);
+    box.RenderEverything();
+    renderAll();
+    {
+        gdip::Graphics g(box.Bitmap());
+        const gdip::SolidBrush brush(kSelectionColour);
+        for (const WordsRun* run : box.Runs())
+            for (const WordCell* cell : run->cells)
+                if (!cell->IsBreak() && (cell->flags & kCellHighlighted))
+                    g.FillRectangle(&brush, cell->x, cell->y, cell->width + run->Format().spacing, cell->lineHeight);
+    }
+    EXPECT_EQ(FirstDifference(selected, RowsOf(*box.Bitmap(), 0, rows), int32_t(box.Bitmap()->GetWidth())), "");
+
+    // With the selection gone, it is a fresh render.
+    box.RenderEverything();
+    renderAll();
+    h.Press(290 + 11, 192 + 12);
+    h.Move(290 + 200, 192 + last->y - 40);
+    h.Release(290 + 200, 192 + last->y - 40);
+    h.Press(290 + 11, 192 + 12);   // ends the selection
+    h.Release(290 + 11, 192 + 12);
+    ASSERT_FALSE(box.HasSelection());
+    renderAll();
+    const std::vector<uint32_t> cleared = RowsOf(*box.Bitmap(), 0, rows);
+    box.RenderEverything();
+    renderAll();
+    EXPECT_EQ(FirstDifference(cleared, RowsOf(*box.Bitmap(), 0, rows), int32_t(box.Bitmap()->GetWidth())), "");
 }
 
 TEST_F(DlgWorsTransTest, ThePressMovesTheCaretAfterWaitingCodesAreIn)
