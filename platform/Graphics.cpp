@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -461,7 +463,18 @@ size_t RoundToPages(size_t bytes) { return (bytes + PageSize() - 1) / PageSize()
 platform_detail::ImageData::~ImageData()
 {
     image = QImage();
-    if (mapping) munmap(mapping, mapped);
+    if (!mapping) return;
+    // Giving back a large mapping takes the system a while (about 30 ms for a back buffer of a
+    // zoomed-out view); no one waits for it.
+    constexpr size_t kReleaseAside = size_t(16) << 20;
+    if (mapped >= kReleaseAside) {
+        try {
+            std::thread([at = mapping, length = mapped] { munmap(at, length); }).detach();
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    munmap(mapping, mapped);
 }
 
 namespace gdip {
@@ -558,7 +571,7 @@ Bitmap::Bitmap(const GdiBitmap& bitmap)
         status_ = InvalidParameter;
         return;
     }
-    QImage q = bitmap.Data()->image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+    QImage q = bitmap.Data()->Pixels().convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
     if (q.isNull()) {
         status_ = OutOfMemory;
         return;
@@ -708,7 +721,7 @@ TextureBrush::TextureBrush(const GdiBitmap& bitmap)
 {
     if (!bitmap.IsNull()) {
         data_ = std::make_shared<ImageData>();
-        data_->image = bitmap.Data()->image;
+        data_->image = bitmap.Data()->Pixels();
     }
 }
 
@@ -1205,7 +1218,7 @@ Status Graphics::DrawImage(const Image* image, const Point* pts, int count)
 Status Graphics::DrawBitmap(const GdiBitmap& bitmap, const RectF& dest, float sx, float sy, float sw, float sh)
 {
     if (bitmap.IsNull()) return data_->status = InvalidParameter;
-    return DrawScaled(*data_, bitmap.Data()->image, QRectF(dest.X, dest.Y, dest.Width, dest.Height),
+    return DrawScaled(*data_, bitmap.Data()->Pixels(), QRectF(dest.X, dest.Y, dest.Width, dest.Height),
                       QRectF(sx, sy, sw, sh));
 }
 

@@ -35,7 +35,23 @@ uint64_t NextChangeStamp();
 struct ImageData {
     QImage image;   // Format_RGB32 for device-dependent bitmaps, Format_ARGB32 for DIB sections
     uint64_t stamp = NextChangeStamp();
-    void Touch() { stamp = NextChangeStamp(); }
+    // Before anything may write into the image: the pending fill is written first.
+    void Touch()
+    {
+        if (fillPending) WritePendingFill();
+        stamp = NextChangeStamp();
+    }
+    // The image for reading its pixels, the pending fill written first.
+    QImage& Pixels()
+    {
+        if (fillPending) WritePendingFill();
+        return image;
+    }
+    // Set while every pixel reads as fillWord without having been written: the first drawing on
+    // the image or reading of its pixels writes them.
+    bool fillPending = false;
+    uint32_t fillWord = 0;
+    void WritePendingFill();
     // Memory mapped for a growable bitmap, which the image's pixels are.
     void* mapping = nullptr;
     size_t mapped = 0;
