@@ -631,10 +631,17 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
                          float(lw), float(lh));
         };
         // The scaled picture is kept at the client's size: while the frame, the zoom, the
-        // scroll position and the back buffer's place stay, a paint only copies it.
+        // scroll position and the back buffer's place stay, a paint only copies it. A new
+        // picture is first drawn straight onto the client (a zoom change or a composition then
+        // shows without a copy), and kept only when a paint asks for it again.
         const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
         if (!(key == shown_)) {
             shown_ = ShownFrame{};
+            if (!(key == drawnOnce_)) {
+                drawnOnce_ = key;
+                drawScaled(dc);
+                return;
+            }
             if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
                 screenDC_.SelectBitmap(GdiBitmap());
                 screenBitmap_.Create(client.right, client.bottom);

@@ -77,7 +77,7 @@ void FillWords(QImage& image, uint32_t word)
             std::fill(row, row + width, word);
         }
     };
-    constexpr size_t kBandBytes = size_t(16) << 20;
+    constexpr size_t kBandBytes = size_t(4) << 20;
     const size_t bytes = size_t(stride) * size_t(height);
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const int bands = int(std::min({size_t(8), cores, std::max(size_t(1), bytes / kBandBytes)}));
