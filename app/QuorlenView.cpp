@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/MainFrm.h"
 #include "common/Resources.h"
@@ -503,6 +504,9 @@ void CQuorlenView::ComposeFrameBuffer(DC*)
 {
     // The frame starts as the layer buffer: its colour alone when it is plain (written with the
     // first box drawn, on several threads when large), else a copy of it onto fresh memory.
+    // The frame it replaces is let go only once this one has its memory: a frame made at about
+    // the size of the last but one then takes over memory that is the program's already.
+    const GdiBitmap previous = frameBitmap_;
     const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
     const bool plain = layerBitmap_.IsNull() || LayerBufferIsPlain();
     const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
@@ -517,6 +521,7 @@ void CQuorlenView::ComposeFrameBuffer(DC*)
     if (frameBitmap_.IsNull()) return;
     if (!plain) FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
     textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
+    std::as_const(frameBitmap_).Bits();   // the pixels are written now, with no box drawn too
 }
 
 bool CQuorlenView::ComposeFramePart(const RECT& part)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -48,19 +49,57 @@ double CellPerEm(const QFont& base)
 
 // Fresh anonymous memory for a 32-bit image: it reads as zero and takes room only where it is
 // written. Null when it cannot be had.
-std::shared_ptr<ImageData> MapImage(int32_t width, int32_t height)
+size_t MappedLength(int32_t width, int32_t height)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
+}
+
+std::shared_ptr<ImageData> MapImage(int32_t width, int32_t height, bool reusable)
 {
     if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return nullptr;
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t length = (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
+    const size_t length = MappedLength(width, height);
     void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (at == MAP_FAILED) return nullptr;
     auto data = std::make_shared<ImageData>();
     data->mapping = at;
     data->mapped = length;
+    data->reusable = reusable;
     data->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
     if (data->image.isNull()) return nullptr;
     return data;
+}
+
+// The one spare mapping, and the count of mappings kept so far (the helper thread that gives
+// one back after the hold knows it by that count).
+struct SpareMapping {
+    std::mutex mutex;
+    void* at = nullptr;
+    size_t length = 0;
+    uint64_t kept = 0;
+};
+SpareMapping& Spare()
+{
+    static SpareMapping* spare = new SpareMapping;   // never destroyed: helper threads may outlive main
+    return *spare;
+}
+constexpr auto kSpareHold = std::chrono::seconds(3);
+constexpr size_t kLargeMapping = size_t(16) << 20;
+
+void GiveBackSpare(uint64_t onlyKept, bool aside = true)
+{
+    SpareMapping& s = Spare();
+    void* at = nullptr;
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (onlyKept != 0 && s.kept != onlyKept) return;
+        std::swap(at, s.at);
+        length = s.length;
+    }
+    if (!at) return;
+    if (aside) ReleaseMapping(at, length);
+    else munmap(at, length);
 }
 
 // One word into every pixel. Most of a large fill's time is the system handing out fresh pages,
@@ -106,7 +145,70 @@ namespace platform_detail {
 void ImageData::WritePendingFill()
 {
     fillPending = false;
+    if (reusable && !written) {
+        // Nothing has drawn on this memory or holds its pixels yet: memory a released bitmap
+        // had, already the program's, serves as well and costs no page faults to fill.
+        size_t length = 0;
+        if (void* at = TakeSpareMapping(MappedLength(image.width(), image.height()), length)) {
+            const int width = image.width(), height = image.height();
+            image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
+            munmap(mapping, mapped);   // never written: no pages to give back
+            mapping = at;
+            mapped = length;
+        }
+    }
+    written = true;
     FillWords(image, fillWord);
+}
+
+void ReleaseMapping(void* at, size_t length)
+{
+    if (length >= kLargeMapping) {
+        try {
+            std::thread([at, length] { munmap(at, length); }).detach();
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    munmap(at, length);
+}
+
+bool KeepSpareMapping(void* at, size_t length)
+{
+    if (length < kLargeMapping) return false;
+    SpareMapping& s = Spare();
+    void* old = nullptr;
+    size_t oldLength = 0;
+    uint64_t kept;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        old = s.at;
+        oldLength = s.length;
+        s.at = at;
+        s.length = length;
+        kept = ++s.kept;
+    }
+    if (old) ReleaseMapping(old, oldLength);
+    try {
+        std::thread([kept] {
+            std::this_thread::sleep_for(kSpareHold);
+            GiveBackSpare(kept);
+        }).detach();
+    } catch (const std::system_error&) {
+        GiveBackSpare(kept);   // no one to give it back later: now
+    }
+    return true;
+}
+
+void* TakeSpareMapping(size_t least, size_t& length)
+{
+    SpareMapping& s = Spare();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.at || s.length < least || s.length / 2 > least) return nullptr;
+    void* at = s.at;
+    s.at = nullptr;
+    length = s.length;
+    return at;
 }
 
 std::shared_ptr<FontData> MakeFontData(const LOGFONTW& lf)
@@ -226,16 +328,20 @@ bool GdiBitmap::Create(int32_t width, int32_t height)
 bool GdiBitmap::CreateUntouched(int32_t width, int32_t height)
 {
     data_.reset();
-    data_ = MapImage(width, height);
+    data_ = MapImage(width, height, false);
     return data_ != nullptr;
 }
 
 bool GdiBitmap::CreateFilled(int32_t width, int32_t height, COLORREF colour)
 {
-    if (!CreateUntouched(width, height)) return false;
+    data_.reset();
+    data_ = MapImage(width, height, true);
+    if (!data_) return false;
     FillLater(colour);
     return true;
 }
+
+void GdiBitmap::ReleaseSpareMemory() { GiveBackSpare(0, false); }
 
 void GdiBitmap::FillLater(COLORREF colour)
 {

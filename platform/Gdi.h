@@ -58,6 +58,9 @@ public:
     bool CreateFilled(int32_t width, int32_t height, COLORREF colour);
     // Every pixel becomes the colour, written as CreateFilled's are.
     void FillLater(COLORREF colour);
+    // A large filled bitmap's memory, once written, is kept for a few seconds after the bitmap
+    // goes, for the next one made at about its size; this gives it back at once.
+    static void ReleaseSpareMemory();
     // A bitmap file (BMP, or any format the image decoder knows) at its natural size.
     bool LoadFromFile(const WString& path);
     void Delete();

@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -464,17 +462,8 @@ platform_detail::ImageData::~ImageData()
 {
     image = QImage();
     if (!mapping) return;
-    // Giving back a large mapping takes the system a while (about 30 ms for a back buffer of a
-    // zoomed-out view); no one waits for it.
-    constexpr size_t kReleaseAside = size_t(16) << 20;
-    if (mapped >= kReleaseAside) {
-        try {
-            std::thread([at = mapping, length = mapped] { munmap(at, length); }).detach();
-            return;
-        } catch (const std::system_error&) {
-        }
-    }
-    munmap(mapping, mapped);
+    if (reusable && written && KeepSpareMapping(mapping, mapped)) return;
+    ReleaseMapping(mapping, mapped);
 }
 
 namespace gdip {

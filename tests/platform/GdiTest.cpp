@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -133,6 +134,33 @@ TEST(Gdi, ABitmapFilledLaterMeetsEveryUseAsOneFilledAtOnce)
     EXPECT_NE(b.ChangeStamp(), filled);
     EXPECT_EQ(b.GetPixel(0, 0), RGB(1, 1, 1));
     EXPECT_EQ(b.GetPixel(1, 0), colour);
+}
+
+TEST(Gdi, TheMemoryOfALargeFilledBitmapLetGoServesTheNextWithItsOwnColour)
+{
+    const int32_t w = 2100, h = 2100;   // above the size whose memory is kept
+    const uint32_t* had = nullptr;
+    {
+        GdiBitmap first;
+        ASSERT_TRUE(first.CreateFilled(w, h, RGB(1, 2, 3)));
+        MemoryDC dc;
+        dc.SelectBitmap(first);
+        dc.FillSolidRect({100, 100, 2000, 2000}, RGB(200, 0, 0));
+        dc.Flush();
+        had = first.Bits();
+    }
+    GdiBitmap next;
+    ASSERT_TRUE(next.CreateFilled(w - 10, h, RGB(40, 50, 60)));
+    const GdiBitmap& seen = next;
+    EXPECT_EQ(seen.Bits(), had) << "the memory was not taken over";
+    const std::vector<uint32_t> words = Words(next);
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0xFFC80000u), 0);   // none of what the last one held
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0xFF28323Cu), ptrdiff_t(words.size()));
+    // Given back, it serves no one.
+    GdiBitmap::ReleaseSpareMemory();
+    GdiBitmap later;
+    ASSERT_TRUE(later.CreateFilled(w - 10, h, RGB(40, 50, 60)));
+    EXPECT_EQ(later.GetPixel(5, 5), RGB(40, 50, 60));
 }
 
 TEST(Gdi, FocusRectTwiceRestores)
