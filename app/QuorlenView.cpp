@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "app/MainFrm.h"
 #include "common/Resources.h"
@@ -474,14 +475,17 @@ LRESULT CQuorlenView::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
 
 void CQuorlenView::RebuildLayerBuffer(DC*)
 {
+    // The fill is written only when a layer draws (or something reads the buffer): a sheet
+    // with nothing on these layers never writes the buffer.
     const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
     if (layerBitmap_.IsNull() || layerBitmap_.Width() != w || layerBitmap_.Height() != h) {
         LayerBuffer.SelectBitmap(GdiBitmap());
-        layerBitmap_.Create(w, h);
+        layerBitmap_.CreateFilled(w, h, BackgroundColour);
         LayerBuffer.SelectBitmap(layerBitmap_);
+    } else {
+        layerBitmap_.FillLater(BackgroundColour);
     }
     if (layerBitmap_.IsNull()) return;   // no memory for the buffer: nothing is drawn
-    LayerBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
     const uint64_t filled = layerBitmap_.ChangeStamp();
     pictureLayer_.Paint(&LayerBuffer, PictureListStale, BackBufferRect);
     drawLayer_.Paint(&LayerBuffer, DrawingListStale, BackBufferRect);
@@ -498,17 +502,26 @@ bool CQuorlenView::LayerBufferIsPlain() const
 
 void CQuorlenView::ComposeFrameBuffer(DC*)
 {
+    // The frame starts as the layer buffer: its colour alone when it is plain (written with the
+    // first box drawn, on several threads when large), else a copy of it onto fresh memory.
+    // The frame it replaces is let go only once this one has its memory: a frame made at about
+    // the size of the last but one then takes over memory that is the program's already.
+    const GdiBitmap previous = frameBitmap_;
     const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
+    const bool plain = layerBitmap_.IsNull() || LayerBufferIsPlain();
+    const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
     if (frameBitmap_.IsNull() || frameBitmap_.Width() != w || frameBitmap_.Height() != h) {
         FrameBuffer.SelectBitmap(GdiBitmap());
-        frameBitmap_.Create(w, h);
+        if (plain) frameBitmap_.CreateFilled(w, h, colour);
+        else frameBitmap_.CreateUntouched(w, h);
         FrameBuffer.SelectBitmap(frameBitmap_);
+    } else if (plain) {
+        frameBitmap_.FillLater(colour);
     }
     if (frameBitmap_.IsNull()) return;
-    if (layerBitmap_.IsNull()) FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, BackgroundColour);
-    else if (LayerBufferIsPlain()) FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, plainColour_);
-    else FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
+    if (!plain) FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
     textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
+    std::as_const(frameBitmap_).Bits();   // the pixels are written now, with no box drawn too
 }
 
 bool CQuorlenView::ComposeFramePart(const RECT& part)
@@ -623,10 +636,17 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
                          float(lw), float(lh));
         };
         // The scaled picture is kept at the client's size: while the frame, the zoom, the
-        // scroll position and the back buffer's place stay, a paint only copies it.
+        // scroll position and the back buffer's place stay, a paint only copies it. A new
+        // picture is first drawn straight onto the client (a zoom change or a composition then
+        // shows without a copy), and kept only when a paint asks for it again.
         const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
         if (!(key == shown_)) {
             shown_ = ShownFrame{};
+            if (!(key == drawnOnce_)) {
+                drawnOnce_ = key;
+                drawScaled(dc);
+                return;
+            }
             if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
                 screenDC_.SelectBitmap(GdiBitmap());
                 screenBitmap_.Create(client.right, client.bottom);

@@ -218,4 +218,6 @@ private:
     MemoryDC screenDC_;
     GdiBitmap screenBitmap_;
     ShownFrame shown_;
+    // The last picture drawn straight onto the client.
+    ShownFrame drawnOnce_;
 };

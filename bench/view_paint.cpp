@@ -213,7 +213,10 @@ BENCHMARK(BM_RepaintNothingChanged)
 // zooming out makes both buffers again around the new visible rect), then back to 100 % with
 // the buffers made around what it shows (not timed).
 // The floor draws what is shown at the new zoom once, scaled smoothly.
-void BM_ZoomChange(benchmark::State& state)
+// BM_ZoomChange zooms out again within a second of having been there (the memory of the frame
+// it had is still kept); BM_ZoomChangeFirst has it given back first, as after a few seconds or
+// the first time.
+void ZoomChange(benchmark::State& state, bool first)
 {
     const int32_t zoom = int32_t(state.range(0));
     SetZoom(100);
@@ -222,6 +225,7 @@ void BM_ZoomChange(benchmark::State& state)
     g_floor->mode = FloorWidget::Scaled;
     g_floor->SetZoom(zoom);
     g_floor->repaint();
+    if (first) GdiBitmap::ReleaseSpareMemory();
     double viewTotal = 0, floorTotal = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -236,6 +240,7 @@ void BM_ZoomChange(benchmark::State& state)
         g_view->BackBufferRect = RECT{};
         g_view->Invalidate(false);
         g_view->UpdateWindow();
+        if (first) GdiBitmap::ReleaseSpareMemory();
         state.ResumeTiming();
         viewTotal += Seconds(t0, t1);
         floorTotal += Seconds(t1, t2);
@@ -245,7 +250,10 @@ void BM_ZoomChange(benchmark::State& state)
     state.counters["floor_ms"] = floorTotal * 1000.0 / double(state.iterations());
     state.counters["ratio"] = floorTotal > 0 ? viewTotal / floorTotal : 0.0;
 }
+void BM_ZoomChange(benchmark::State& state) { ZoomChange(state, false); }
+void BM_ZoomChangeFirst(benchmark::State& state) { ZoomChange(state, true); }
 BENCHMARK(BM_ZoomChange)->Arg(25)->Arg(50)->Arg(200)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomChangeFirst)->Arg(25)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ComposeFrame(benchmark::State& state)
 {

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -44,9 +47,169 @@ double CellPerEm(const QFont& base)
     return ratio;
 }
 
+// Fresh anonymous memory for a 32-bit image: it reads as zero and takes room only where it is
+// written. Null when it cannot be had.
+size_t MappedLength(int32_t width, int32_t height)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
+}
+
+std::shared_ptr<ImageData> MapImage(int32_t width, int32_t height, bool reusable)
+{
+    if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return nullptr;
+    const size_t length = MappedLength(width, height);
+    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    auto data = std::make_shared<ImageData>();
+    data->mapping = at;
+    data->mapped = length;
+    data->reusable = reusable;
+    data->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
+    if (data->image.isNull()) return nullptr;
+    return data;
+}
+
+// The one spare mapping, and the count of mappings kept so far (the helper thread that gives
+// one back after the hold knows it by that count).
+struct SpareMapping {
+    std::mutex mutex;
+    void* at = nullptr;
+    size_t length = 0;
+    uint64_t kept = 0;
+};
+SpareMapping& Spare()
+{
+    static SpareMapping* spare = new SpareMapping;   // never destroyed: helper threads may outlive main
+    return *spare;
+}
+constexpr auto kSpareHold = std::chrono::seconds(3);
+constexpr size_t kLargeMapping = size_t(16) << 20;
+
+void GiveBackSpare(uint64_t onlyKept, bool aside = true)
+{
+    SpareMapping& s = Spare();
+    void* at = nullptr;
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (onlyKept != 0 && s.kept != onlyKept) return;
+        std::swap(at, s.at);
+        length = s.length;
+    }
+    if (!at) return;
+    if (aside) ReleaseMapping(at, length);
+    else munmap(at, length);
+}
+
+// One word into every pixel. Most of a large fill's time is the system handing out fresh pages,
+// which goes on in parallel: a large image is filled in bands on several threads.
+void FillWords(QImage& image, uint32_t word)
+{
+    uchar* bits = image.bits();
+    if (!bits) return;
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width(), height = image.height();
+    auto fill = [=](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride);
+            std::fill(row, row + width, word);
+        }
+    };
+    constexpr size_t kBandBytes = size_t(4) << 20;
+    const size_t bytes = size_t(stride) * size_t(height);
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const int bands = int(std::min({size_t(8), cores, std::max(size_t(1), bytes / kBandBytes)}));
+    std::vector<std::thread> helpers;
+    auto bandStart = [&](int i) { return int(int64_t(height) * i / bands); };
+    for (int i = 1; i < bands; ++i) {
+        try {
+            helpers.emplace_back(fill, bandStart(i), bandStart(i + 1));
+        } catch (const std::system_error&) {
+            fill(bandStart(i), bandStart(i + 1));   // no thread to be had: here, then
+        }
+    }
+    fill(0, bandStart(1));
+    for (std::thread& t : helpers) t.join();
+}
+
+uint32_t OpaqueWord(COLORREF c)
+{
+    return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
 }   // namespace
 
 namespace platform_detail {
+
+void ImageData::WritePendingFill()
+{
+    fillPending = false;
+    if (reusable && !written) {
+        // Nothing has drawn on this memory or holds its pixels yet: memory a released bitmap
+        // had, already the program's, serves as well and costs no page faults to fill.
+        size_t length = 0;
+        if (void* at = TakeSpareMapping(MappedLength(image.width(), image.height()), length)) {
+            const int width = image.width(), height = image.height();
+            image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
+            munmap(mapping, mapped);   // never written: no pages to give back
+            mapping = at;
+            mapped = length;
+        }
+    }
+    written = true;
+    FillWords(image, fillWord);
+}
+
+void ReleaseMapping(void* at, size_t length)
+{
+    if (length >= kLargeMapping) {
+        try {
+            std::thread([at, length] { munmap(at, length); }).detach();
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    munmap(at, length);
+}
+
+bool KeepSpareMapping(void* at, size_t length)
+{
+    if (length < kLargeMapping) return false;
+    SpareMapping& s = Spare();
+    void* old = nullptr;
+    size_t oldLength = 0;
+    uint64_t kept;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        old = s.at;
+        oldLength = s.length;
+        s.at = at;
+        s.length = length;
+        kept = ++s.kept;
+    }
+    if (old) ReleaseMapping(old, oldLength);
+    try {
+        std::thread([kept] {
+            std::this_thread::sleep_for(kSpareHold);
+            GiveBackSpare(kept);
+        }).detach();
+    } catch (const std::system_error&) {
+        GiveBackSpare(kept);   // no one to give it back later: now
+    }
+    return true;
+}
+
+void* TakeSpareMapping(size_t least, size_t& length)
+{
+    SpareMapping& s = Spare();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.at || s.length < least || s.length / 2 > least) return nullptr;
+    void* at = s.at;
+    s.at = nullptr;
+    length = s.length;
+    return at;
+}
 
 std::shared_ptr<FontData> MakeFontData(const LOGFONTW& lf)
 {
@@ -93,7 +256,7 @@ QTransform DCData::Mapping() const
 
 QImage* DCData::TargetImage()
 {
-    if (!selected.IsNull()) return &selected.Data()->image;
+    if (!selected.IsNull()) return &selected.Data()->Pixels();
     if (device && device->devType() == QInternal::Image) return static_cast<QImage*>(device);
     return nullptr;
 }
@@ -165,20 +328,27 @@ bool GdiBitmap::Create(int32_t width, int32_t height)
 bool GdiBitmap::CreateUntouched(int32_t width, int32_t height)
 {
     data_.reset();
-    if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return false;
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t length = (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
-    void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (at == MAP_FAILED) return false;
-    data_ = std::make_shared<ImageData>();
-    data_->mapping = at;
-    data_->mapped = length;
-    data_->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
-    if (data_->image.isNull()) {
-        data_.reset();
-        return false;
-    }
+    data_ = MapImage(width, height, false);
+    return data_ != nullptr;
+}
+
+bool GdiBitmap::CreateFilled(int32_t width, int32_t height, COLORREF colour)
+{
+    data_.reset();
+    data_ = MapImage(width, height, true);
+    if (!data_) return false;
+    FillLater(colour);
     return true;
+}
+
+void GdiBitmap::ReleaseSpareMemory() { GiveBackSpare(0, false); }
+
+void GdiBitmap::FillLater(COLORREF colour)
+{
+    if (IsNull()) return;
+    data_->fillPending = true;
+    data_->fillWord = OpaqueWord(colour);
+    data_->stamp = NextChangeStamp();
 }
 
 bool GdiBitmap::CreateWithAlpha(int32_t width, int32_t height)
@@ -223,7 +393,7 @@ uint32_t* GdiBitmap::Bits()
 }
 const uint32_t* GdiBitmap::Bits() const
 {
-    return IsNull() ? nullptr : reinterpret_cast<const uint32_t*>(data_->image.constBits());
+    return IsNull() ? nullptr : reinterpret_cast<const uint32_t*>(std::as_const(data_->Pixels()).constBits());
 }
 uint64_t GdiBitmap::ChangeStamp() const { return data_ ? data_->stamp : 0; }
 int32_t GdiBitmap::Stride() const { return IsNull() ? 0 : int32_t(data_->image.bytesPerLine() / 4); }
@@ -238,8 +408,7 @@ COLORREF GdiBitmap::GetPixel(int32_t x, int32_t y) const
 void GdiBitmap::SetPixel(int32_t x, int32_t y, COLORREF color)
 {
     if (IsNull() || x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-    Bits()[size_t(y) * size_t(Stride()) + size_t(x)] = 0xFF000000u | (uint32_t(GetRValue(color)) << 16) |
-                                                      (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+    Bits()[size_t(y) * size_t(Stride()) + size_t(x)] = OpaqueWord(color);
 }
 
 // ---- GdiFont -------------------------------------------------------------------------------
@@ -674,7 +843,7 @@ void DC::DrawBitmap(int32_t x, int32_t y, const GdiBitmap& bmp, int32_t sx, int3
     if (bmp.IsNull() || w <= 0 || h <= 0) return;
     QPainter* p = data_->Painter();
     if (!p) return;
-    p->drawImage(QPoint(x, y), bmp.Data()->image, QRect(sx, sy, w, h));
+    p->drawImage(QPoint(x, y), bmp.Data()->Pixels(), QRect(sx, sy, w, h));
 }
 
 void DC::SetAnisotropicMapping(POINT windowOrg, SIZE windowExt, POINT viewportOrg, SIZE viewportExt)

@@ -52,6 +52,15 @@ public:
     // A device bitmap whose pixels are zero words (black) and take no memory until they are
     // written: for large bitmaps of which only parts are ever used.
     bool CreateUntouched(int32_t width, int32_t height);
+    // A new bitmap of one colour whose pixels are written only when something first draws on it
+    // or reads them (a large one on several threads): one that is filled and then only compared
+    // by its stamp or replaced takes no memory.
+    bool CreateFilled(int32_t width, int32_t height, COLORREF colour);
+    // Every pixel becomes the colour, written as CreateFilled's are.
+    void FillLater(COLORREF colour);
+    // A large filled bitmap's memory, once written, is kept for a few seconds after the bitmap
+    // goes, for the next one made at about its size; this gives it back at once.
+    static void ReleaseSpareMemory();
     // A bitmap file (BMP, or any format the image decoder knows) at its natural size.
     bool LoadFromFile(const WString& path);
     void Delete();

@@ -461,7 +461,9 @@ size_t RoundToPages(size_t bytes) { return (bytes + PageSize() - 1) / PageSize()
 platform_detail::ImageData::~ImageData()
 {
     image = QImage();
-    if (mapping) munmap(mapping, mapped);
+    if (!mapping) return;
+    if (reusable && written && KeepSpareMapping(mapping, mapped)) return;
+    ReleaseMapping(mapping, mapped);
 }
 
 namespace gdip {
@@ -558,7 +560,7 @@ Bitmap::Bitmap(const GdiBitmap& bitmap)
         status_ = InvalidParameter;
         return;
     }
-    QImage q = bitmap.Data()->image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+    QImage q = bitmap.Data()->Pixels().convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
     if (q.isNull()) {
         status_ = OutOfMemory;
         return;
@@ -708,7 +710,7 @@ TextureBrush::TextureBrush(const GdiBitmap& bitmap)
 {
     if (!bitmap.IsNull()) {
         data_ = std::make_shared<ImageData>();
-        data_->image = bitmap.Data()->image;
+        data_->image = bitmap.Data()->Pixels();
     }
 }
 
@@ -1205,7 +1207,7 @@ Status Graphics::DrawImage(const Image* image, const Point* pts, int count)
 Status Graphics::DrawBitmap(const GdiBitmap& bitmap, const RectF& dest, float sx, float sy, float sw, float sh)
 {
     if (bitmap.IsNull()) return data_->status = InvalidParameter;
-    return DrawScaled(*data_, bitmap.Data()->image, QRectF(dest.X, dest.Y, dest.Width, dest.Height),
+    return DrawScaled(*data_, bitmap.Data()->Pixels(), QRectF(dest.X, dest.Y, dest.Width, dest.Height),
                       QRectF(sx, sy, sw, sh));
 }
 

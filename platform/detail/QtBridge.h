@@ -35,7 +35,27 @@ uint64_t NextChangeStamp();
 struct ImageData {
     QImage image;   // Format_RGB32 for device-dependent bitmaps, Format_ARGB32 for DIB sections
     uint64_t stamp = NextChangeStamp();
-    void Touch() { stamp = NextChangeStamp(); }
+    // Before anything may write into the image: the pending fill is written first.
+    void Touch()
+    {
+        if (fillPending) WritePendingFill();
+        stamp = NextChangeStamp();
+    }
+    // The image for reading its pixels, the pending fill written first.
+    QImage& Pixels()
+    {
+        if (fillPending) WritePendingFill();
+        return image;
+    }
+    // Set while every pixel reads as fillWord without having been written: the first drawing on
+    // the image or reading of its pixels writes them.
+    bool fillPending = false;
+    uint32_t fillWord = 0;
+    void WritePendingFill();
+    // Set for a bitmap whose every pixel is written before use (CreateFilled): its mapping may
+    // be memory that another such bitmap had, and is kept for the next one when let go.
+    bool reusable = false;
+    bool written = false;
     // Memory mapped for a growable bitmap, which the image's pixels are.
     void* mapping = nullptr;
     size_t mapped = 0;
@@ -44,6 +64,16 @@ struct ImageData {
     ImageData& operator=(const ImageData&) = delete;
     ~ImageData();
 };
+
+// Gives a mapping back to the system, on a helper thread when it is large (unmapping a back
+// buffer of a zoomed-out view takes about 30 ms).
+void ReleaseMapping(void* at, size_t length);
+// The memory of the last large reusable bitmap let go is kept a few seconds, for the next one of
+// about its size: its pages are already the program's, so filling it costs no page faults.
+// Keep returns false when the mapping was not kept (the caller gives it back).
+bool KeepSpareMapping(void* at, size_t length);
+// A kept mapping of at least `least` and at most twice as many bytes, or null.
+void* TakeSpareMapping(size_t least, size_t& length);
 
 struct FontData {
     QFont font;

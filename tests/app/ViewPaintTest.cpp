@@ -142,6 +142,24 @@ TEST_F(ViewPaintTest, BoxesLookTheSameWhicheverPathPaintsThem)
     }
 }
 
+TEST_F(ViewPaintTest, AtAZoomTheFirstPaintOfAPictureShowsWhatItsKeptCopyShows)
+{
+    // The first paint draws the scaled frame straight onto the client, the second keeps it at
+    // the client's size and copies it, later ones copy it.
+    SetTextMeasurer(nullptr);
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    for (int32_t zoom : {25, 50, 200, 400}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        SetSheet(zoom, RECT{0, 0, 2400, 1600});
+        SetPos(0, 0);
+        const GdiBitmap first = PaintAfresh();
+        ASSERT_GT(Count(first, IsDark), 10);   // text, not blank sheet
+        EXPECT_EQ(Differences(Shown(), first), 0) << "the second paint";
+        EXPECT_EQ(Differences(Shown(), first), 0) << "the third paint";
+    }
+}
+
 TEST_F(ViewPaintTest, AtAZoomARepaintShowsWhatWasDrawnOnTheFrameSinceTheLastPaint)
 {
     // A repaint with nothing pending copies the scaled picture the last paint made; whatever a

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "platform/Gdi.h"
+#include "platform/Graphics.h"
 
 namespace {
 
@@ -28,6 +33,134 @@ TEST(Gdi, MemoryDcFillAndBlit)
     EXPECT_EQ(a.GetPixel(2, 4), RGB(10, 20, 30));
     EXPECT_EQ(a.GetPixel(2, 6), RGB(10, 20, 30));
     EXPECT_EQ(a.GetPixel(2, 3), RGB(255, 255, 255));
+}
+
+std::vector<uint32_t> Words(const GdiBitmap& b)
+{
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < b.Height(); ++y) out.insert(out.end(), b.Bits() + size_t(y) * b.Stride(), b.Bits() + size_t(y) * b.Stride() + b.Width());
+    return out;
+}
+
+TEST(Gdi, ABitmapFilledLaterMeetsEveryUseAsOneFilledAtOnce)
+{
+    // Whatever first reads or draws on it sees the colour everywhere; large ones are written in
+    // bands on several threads, whose edges must not show.
+    struct Way {
+        const char* name;
+        // Does something with the bitmap (selected into dc) and gives the pixels it yields.
+        std::function<std::vector<uint32_t>(GdiBitmap&, MemoryDC&)> use;
+    };
+    auto other = [](const GdiBitmap& like) {
+        GdiBitmap b;
+        b.Create(like.Width(), like.Height());
+        return b;
+    };
+    const Way ways[] = {
+        {"read", [](GdiBitmap& b, MemoryDC&) { return Words(b); }},
+        {"drawn on",
+         [](GdiBitmap& b, MemoryDC& dc) {
+             dc.FillSolidRect({3, 2, 9, 7}, RGB(1, 2, 3));
+             dc.Flush();
+             return Words(b);
+         }},
+        {"set pixel",
+         [](GdiBitmap& b, MemoryDC&) {
+             b.SetPixel(4, 4, RGB(9, 8, 7));
+             return Words(b);
+         }},
+        {"copied from",
+         [&](GdiBitmap& b, MemoryDC& dc) {
+             GdiBitmap to = other(b);
+             MemoryDC tdc;
+             tdc.SelectBitmap(to);
+             tdc.BitBlt(0, 0, b.Width(), b.Height(), &dc, 0, 0, SRCCOPY);
+             tdc.Flush();
+             return Words(to);
+         }},
+        {"drawn from",
+         [&](GdiBitmap& b, MemoryDC&) {
+             GdiBitmap to = other(b);
+             MemoryDC tdc;
+             tdc.SelectBitmap(to);
+             tdc.DrawBitmap(0, 0, b, 0, 0, b.Width(), b.Height());
+             tdc.Flush();
+             return Words(to);
+         }},
+        {"scaled from",
+         [&](GdiBitmap& b, MemoryDC&) {
+             GdiBitmap to = other(b);
+             MemoryDC tdc;
+             tdc.SelectBitmap(to);
+             {
+                 gdip::Graphics g(&tdc);
+                 g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+                 g.DrawBitmap(b, gdip::RectF(0, 0, float(b.Width()) / 3, float(b.Height()) / 3), 0, 0,
+                              float(b.Width()), float(b.Height()));
+             }
+             tdc.Flush();
+             return Words(to);
+         }},
+    };
+    const COLORREF colour = RGB(250, 240, 230);
+    for (const SIZE size : {SIZE{30, 20}, SIZE{4100, 2200}}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(size.cx));
+            GdiBitmap now, later;
+            ASSERT_TRUE(now.Create(size.cx, size.cy));
+            MemoryDC nowDC, laterDC;
+            nowDC.SelectBitmap(now);
+            nowDC.FillSolidRect({0, 0, size.cx, size.cy}, colour);
+            nowDC.Flush();
+            ASSERT_TRUE(later.CreateFilled(size.cx, size.cy, colour));
+            laterDC.SelectBitmap(later);
+            EXPECT_TRUE(way.use(later, laterDC) == way.use(now, nowDC));
+            EXPECT_EQ(later.GetPixel(size.cx - 1, size.cy - 1), colour);
+        }
+    }
+    // Filled again later: the stamp changes at once, reading leaves it, drawing changes it.
+    GdiBitmap b;
+    ASSERT_TRUE(b.Create(8, 8));
+    MemoryDC dc;
+    dc.SelectBitmap(b);
+    dc.FillSolidRect({0, 0, 8, 8}, RGB(1, 1, 1));
+    const uint64_t drawn = b.ChangeStamp();
+    b.FillLater(colour);
+    const uint64_t filled = b.ChangeStamp();
+    EXPECT_NE(filled, drawn);
+    EXPECT_EQ(b.GetPixel(7, 7), colour);
+    EXPECT_EQ(b.ChangeStamp(), filled);
+    dc.FillSolidRect({0, 0, 1, 1}, RGB(1, 1, 1));
+    EXPECT_NE(b.ChangeStamp(), filled);
+    EXPECT_EQ(b.GetPixel(0, 0), RGB(1, 1, 1));
+    EXPECT_EQ(b.GetPixel(1, 0), colour);
+}
+
+TEST(Gdi, TheMemoryOfALargeFilledBitmapLetGoServesTheNextWithItsOwnColour)
+{
+    const int32_t w = 2100, h = 2100;   // above the size whose memory is kept
+    const uint32_t* had = nullptr;
+    {
+        GdiBitmap first;
+        ASSERT_TRUE(first.CreateFilled(w, h, RGB(1, 2, 3)));
+        MemoryDC dc;
+        dc.SelectBitmap(first);
+        dc.FillSolidRect({100, 100, 2000, 2000}, RGB(200, 0, 0));
+        dc.Flush();
+        had = first.Bits();
+    }
+    GdiBitmap next;
+    ASSERT_TRUE(next.CreateFilled(w - 10, h, RGB(40, 50, 60)));
+    const GdiBitmap& seen = next;
+    EXPECT_EQ(seen.Bits(), had) << "the memory was not taken over";
+    const std::vector<uint32_t> words = Words(next);
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0xFFC80000u), 0);   // none of what the last one held
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0xFF28323Cu), ptrdiff_t(words.size()));
+    // Given back, it serves no one.
+    GdiBitmap::ReleaseSpareMemory();
+    GdiBitmap later;
+    ASSERT_TRUE(later.CreateFilled(w - 10, h, RGB(40, 50, 60)));
+    EXPECT_EQ(later.GetPixel(5, 5), RGB(40, 50, 60));
 }
 
 TEST(Gdi, FocusRectTwiceRestores)
