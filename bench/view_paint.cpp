@@ -22,6 +22,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainFrm.h"
 #include "app/QuorlenApp.h"
@@ -91,10 +92,12 @@ void FillSheet()
 // - Scaled: one drawImage of what is shown (the visible part of a frame-sized image), scaled
 //   smoothly to the client as the zoom asks;
 // - Compose: a frame-sized image filled with the sheet's colour, the same box bitmaps the view
-//   draws drawn onto it at their places, then shown as in Scaled.
+//   draws drawn onto it at their places, then shown as in Scaled;
+// - ComposeDamage: the same, but only within the sheet rectangles in `damage` (where a dragged
+//   box was and is), and only those parts of the widget shown again.
 class FloorWidget : public QWidget {
 public:
-    enum Mode { Copy, Scaled, Compose };
+    enum Mode { Copy, Scaled, Compose, ComposeDamage };
     FloorWidget() : client_(kClientW, kClientH, QImage::Format_RGB32)
     {
         client_.fill(Qt::white);
@@ -103,6 +106,18 @@ public:
     }
     Mode mode = Scaled;
     float scale = 1.0f;
+    std::vector<RECT> damage;
+    // Repaints the whole widget, or in ComposeDamage mode only where the damage shows.
+    void RepaintFloor()
+    {
+        if (mode != ComposeDamage) {
+            repaint();
+            return;
+        }
+        QRegion region;
+        for (const RECT& r : damage) region += DeviceRect(r);
+        repaint(region);
+    }
     // Sets the zoom: the frame image takes the back buffer's size at that zoom, with the client's
     // sheet rectangle in it as the view keeps it.
     void SetZoom(int32_t zoom)
@@ -126,7 +141,13 @@ protected:
             p.drawImage(QPoint(0, 0), client_);
             return;
         }
-        if (mode == Compose) ComposeBoxes();
+        if (mode == Compose) ComposeBoxes({});
+        if (mode == ComposeDamage) {
+            ComposeBoxes(damage);
+            QRegion shown;
+            for (const RECT& r : damage) shown += DeviceRect(r);
+            p.setClipRegion(shown);
+        }
         if (scale == 1.0f) {
             p.drawImage(QPoint(0, 0), frame_, shown_.toRect());
         } else {
@@ -136,17 +157,41 @@ protected:
     }
 
 private:
-    void ComposeBoxes()
+    // A sheet rectangle in the widget, as the view shows it.
+    QRect DeviceRect(const RECT& r) const
     {
-        frame_.fill(Qt::white);
-        QPainter f(&frame_);
         const RECT& back = g_view->BackBufferRect;
+        const double x0 = (r.left - back.left - shown_.left()) * scale, y0 = (r.top - back.top - shown_.top()) * scale;
+        const double x1 = (r.right - back.left - shown_.left()) * scale, y1 = (r.bottom - back.top - shown_.top()) * scale;
+        return QRect(QPoint(int(std::floor(x0)), int(std::floor(y0))), QPoint(int(std::ceil(x1)), int(std::ceil(y1))))
+            .adjusted(0, 0, -1, -1);
+    }
+    // Fills the frame with the sheet's colour and draws the box bitmaps at their places: all of
+    // it, or only within `within` (sheet rectangles) when that is not empty.
+    void ComposeBoxes(const std::vector<RECT>& within)
+    {
+        const RECT& back = g_view->BackBufferRect;
+        QPainter f(&frame_);
+        if (within.empty()) {
+            frame_.fill(Qt::white);
+        } else {
+            QRegion clip;
+            for (const RECT& r : within) clip += QRect(r.left - back.left, r.top - back.top, r.right - r.left, r.bottom - r.top);
+            f.setClipRegion(clip);
+            f.setCompositionMode(QPainter::CompositionMode_Source);
+            f.fillRect(clip.boundingRect(), Qt::white);
+            f.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         for (const auto& box : g_view->TextLayer().Boxes()) {
             const gdip::Bitmap* bmp = box->Bitmap();
             if (!bmp) continue;
             const QImage pixels(reinterpret_cast<const uchar*>(bmp->Bits()), int(bmp->GetWidth()),
                                 int(bmp->GetHeight()), bmp->Stride() * 4, QImage::Format_ARGB32_Premultiplied);
             const RECT r = box->BoxRect();
+            if (!within.empty() && std::none_of(within.begin(), within.end(), [&](const RECT& d) {
+                    return r.left < d.right && d.left < r.right && r.top < d.bottom && d.top < r.bottom;
+                }))
+                continue;
             // frame_ stands where the view's back buffer stands on the sheet.
             const QPoint at(r.left - back.left, r.top - back.top);
             f.drawImage(at, pixels, QRect(0, 0, r.right - r.left, r.bottom - r.top));
@@ -189,7 +234,7 @@ void RepaintAgainstFloor(benchmark::State& state, FloorWidget::Mode floorMode, P
         g_view->Invalidate(false);
         g_view->UpdateWindow();
         const auto t1 = Clock::now();
-        g_floor->repaint();
+        g_floor->RepaintFloor();
         const auto t2 = Clock::now();
         viewTotal += Seconds(t0, t1);
         floorTotal += Seconds(t1, t2);
@@ -276,20 +321,24 @@ BENCHMARK(BM_RebuildBothBuffers)->Arg(25)->Arg(100)->Arg(150)->Arg(400)->UseManu
 void BM_DragBox(benchmark::State& state)
 {
     // A box held by its move handle goes back and forth by 30 pixels: each move (timed from its
-    // message) composes the frame where the box was and is, and paints.
+    // message) composes the frame where the box was and is, and paints. The floor composes and
+    // shows the same two rectangles.
     const CWordsBase& box = *g_view->TextLayer().Boxes()[7];
     POINT at{box.BoxRect().left - 10, box.BoxRect().top + 10};
     g_view->SheetToDevice(at);
     g_view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     int step = 0;
     RepaintAgainstFloor(
-        state, FloorWidget::Compose,
+        state, FloorWidget::ComposeDamage,
         [&] {
+            const RECT was = box.BoxRect();
             step = 30 - step;
             g_view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + step, at.y));
+            g_floor->damage = {was, box.BoxRect()};
         },
         true);
     g_view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + step, at.y));
+    g_floor->damage.clear();
 }
 BENCHMARK(BM_DragBox)->Arg(100)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 
