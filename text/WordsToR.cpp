@@ -433,13 +433,27 @@ int CWordsToR::SetBitmapWidth(int32_t width)
     std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(rounded, height);
     if (!fresh) return -2;
     if (bitmap_ && int32_t(bitmap_->GetHeight()) == height) {
-        // The columns already rendered are kept (the left part, full height).
-        const int32_t columns = std::min(int32_t(bitmap_->GetWidth()), rounded);
-        const size_t from = size_t(bitmap_->Stride()) * 4, to = size_t(fresh->Stride()) * 4;
-        auto* source = reinterpret_cast<const uint8_t*>(bitmap_->Bits());
-        auto* target = reinterpret_cast<uint8_t*>(fresh->Bits());
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(target + size_t(y) * to, source + size_t(y) * from, size_t(columns) * 4);
+        // The columns already rendered are kept. Right of the box the bitmap is blank. Without a
+        // highlight painted in, only the columns the view shows are copied and the others are
+        // left out of date, to be rendered when they are wanted: a long box would otherwise
+        // copy all of its pixels at every step of growth.
+        const int32_t columns = std::min({int32_t(bitmap_->GetWidth()), rounded, BoxWidth()});
+        int32_t left = 0, right = columns;
+        if (!HasSelection()) {
+            const ColumnSpan drawn = DrawnColumns();
+            left = std::clamp(drawn.left, int32_t(0), columns);
+            right = std::clamp(drawn.right, left, columns);
+            MarkStale(0, left);
+            MarkStale(right, columns);
+        }
+        const size_t from = size_t(bitmap_->Stride()), to = size_t(fresh->Stride());
+        const uint32_t* source = bitmap_->Bits();
+        uint32_t* target = fresh->Bits();
+        if (left < right) {
+            for (int32_t y = 0; y < height; ++y)
+                std::memcpy(target + size_t(y) * to + size_t(left), source + size_t(y) * from + size_t(left),
+                            size_t(right - left) * 4);
+        }
     }
     bitmap_ = std::move(fresh);
     bitmapRect_.right = bitmapRect_.left + rounded;
@@ -605,9 +619,9 @@ bool CWordsToR::DefersColumns(const LocalEdit& edit, int32_t oldBoxWidth) const
 {
     // A highlight painted into the bitmap would be lost by rendering columns again.
     if (!bitmap_ || HasSelection()) return false;
+    if (edit.blankAfterPen) return false;   // appending draws only the new cells, moving none
     // Columns already out of date cannot be moved as pixels.
     if (!stale_.empty()) return true;
-    if (edit.blankAfterPen) return false;   // appending draws only the new cells
     const ColumnSpan drawn = DrawnColumns();
     return oldBoxWidth > drawn.right || edit.p0.x - kInkLeft < drawn.left;
 }
