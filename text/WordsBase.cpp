@@ -528,10 +528,11 @@ int CWordsBase::DrawBitmapSeen(gdip::Graphics& graphics, int32_t originX, int32_
     RenderIfPending();
     gdip::RectF seen;
     if (graphics.GetVisibleClipBounds(&seen) == gdip::Ok) {
-        const double top = std::floor(double(seen.Y)) + double(originY) - double(boxRect_.top);
-        const double bottom = std::ceil(double(seen.Y) + double(seen.Height)) + double(originY) - double(boxRect_.top);
-        RenderStaleRows(int32_t(std::clamp(top, double(INT32_MIN), double(INT32_MAX))),
-                        int32_t(std::clamp(bottom, double(INT32_MIN), double(INT32_MAX))));
+        auto box = [](double v) { return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); };
+        const double x = double(originX) - double(boxRect_.left), y = double(originY) - double(boxRect_.top);
+        RenderStaleIn(RECT{box(std::floor(double(seen.X)) + x), box(std::floor(double(seen.Y)) + y),
+                           box(std::ceil(double(seen.X) + double(seen.Width)) + x),
+                           box(std::ceil(double(seen.Y) + double(seen.Height)) + y)});
     } else {
         RenderStale(true);
     }

@@ -110,6 +110,9 @@ public:
         (void)top;
         (void)bottom;
     }
+    // Renders what is out of date in a part of the bitmap (box coordinates): by default all of
+    // the part's rows.
+    virtual void RenderStaleIn(const RECT& part) const { RenderStaleRows(part.top, part.bottom); }
     // Lets the bitmap give back the memory of pixels far from a sheet area (what the view holds),
     // rendering them again when they are next wanted; a box that defers nothing keeps them.
     virtual void KeepPixelsNear(const RECT& area) { (void)area; }
@@ -121,8 +124,8 @@ public:
     void ClearContent();
     // The bitmap's box-sized top-left part at (box left - originX, box top - originY).
     int DrawBitmap(gdip::Graphics& graphics, int32_t originX, int32_t originY);
-    // The same for a surface whose other rows no one reads (the view's frame): only the rows it
-    // shows are brought up to date first.
+    // The same for a surface whose other parts no one reads (the view's frame): only the part it
+    // shows is brought up to date first.
     int DrawBitmapSeen(gdip::Graphics& graphics, int32_t originX, int32_t originY);
     // The bitmap drawn as it stands.
     int DrawBitmapAsItIs(gdip::Graphics& graphics, int32_t originX, int32_t originY);

@@ -1148,7 +1148,10 @@ void CWordsToR::RenderStale(bool everything) const
     }
 }
 
-void CWordsToR::RenderStaleRows(int32_t, int32_t) const { RenderStale(true); }
+void CWordsToR::RenderStaleIn(const RECT& part) const
+{
+    if (part.left < part.right && part.top < part.bottom) RenderStaleColumns(part.left, part.right);
+}
 
 void CWordsToR::PrepareSelectionDrag()
 {

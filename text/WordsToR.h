@@ -131,8 +131,8 @@ public:
     // An edit of a box wider than what the view shows renders only the columns the view shows
     // and marks the others out of date; they are rendered when they are wanted.
     void RenderStale(bool everything) const override;
-    // The view's frame is drawn on in rows; a box of columns renders every column it left out of date.
-    void RenderStaleRows(int32_t top, int32_t bottom) const override;
+    // The columns of the part (the view's frame shows) that are out of date.
+    void RenderStaleIn(const RECT& part) const override;
     RECT MoveHandleRect() const override { return RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}; }
 
     // ---- The edit update that ends every edit ----
