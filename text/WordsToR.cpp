@@ -634,11 +634,63 @@ int CWordsToR::RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth)
     const int32_t width = state.shiftMode ? Saturate(int64_t(oldBoxWidth) + state.delta) : TextBoxWidth();
     if (FitWidthTo(width, edit.bitmapRemade) == -2) return -1;
     const int32_t right = std::max(oldBoxWidth, BoxWidth());
-    MarkStale(edit.p0.x - kInkLeft, right);
     const ColumnSpan drawn = DrawnColumns();
+    if (state.shiftMode && state.delta != 0) {
+        // The columns after the break moved as a block: what the view shows of them is moved
+        // along, and only the edited columns and what the move could not bring are rendered.
+        const int32_t from = state.oldNextColumnX - kInkLeft, delta = state.delta;
+        ShiftStale(from, delta);
+        MoveColumns(from, oldBoxWidth, delta, drawn);
+        MarkStale(edit.p0.x - kInkLeft, Saturate(int64_t(from) + delta));
+        if (delta < 0) MarkStale(Saturate(int64_t(oldBoxWidth) + delta), oldBoxWidth);   // left behind: blank
+    } else {
+        MarkStale(edit.p0.x - kInkLeft, right);
+    }
     RenderStaleColumns(drawn.left, drawn.right);
     edit.repaintRight = right;
     return 0;
+}
+
+void CWordsToR::ShiftStale(int32_t from, int32_t delta) const
+{
+    if (stale_.empty() || delta == 0) return;
+    std::vector<ColumnSpan> old;
+    old.swap(stale_);
+    for (const ColumnSpan& span : old) {
+        if (span.right <= from) {
+            MarkStale(span.left, span.right);
+        } else if (span.left >= from) {
+            MarkStale(Saturate(int64_t(span.left) + delta), Saturate(int64_t(span.right) + delta));
+        } else {
+            MarkStale(span.left, from);
+            MarkStale(Saturate(int64_t(from) + delta), Saturate(int64_t(span.right) + delta));
+        }
+    }
+}
+
+void CWordsToR::MoveColumns(int32_t left, int32_t right, int32_t delta, ColumnSpan drawn)
+{
+    if (!bitmap_ || left >= right) return;
+    const int32_t bw = int32_t(bitmap_->GetWidth()), bh = int32_t(bitmap_->GetHeight());
+    const int64_t toLeft = int64_t(left) + delta, toRight = int64_t(right) + delta;
+    // Moved: where the view shows the block's new place and its old pixels are at hand.
+    const int32_t a = int32_t(std::max({toLeft, int64_t(drawn.left), int64_t(0), int64_t(delta)}));
+    const int32_t b = int32_t(std::min({toRight, int64_t(drawn.right), int64_t(bw), int64_t(bw) + delta}));
+    if (a < b) {
+        uint32_t* bits = bitmap_->Bits();
+        const size_t stride = size_t(bitmap_->Stride());
+        for (int32_t y = 0; y < bh; ++y)
+            std::memmove(bits + size_t(y) * stride + size_t(a), bits + size_t(y) * stride + size_t(a - delta),
+                         size_t(b - a) * 4);
+    }
+    // The rest of the new place is out of date.
+    const int32_t lo = Saturate(toLeft), hi = Saturate(toRight);
+    if (a < b) {
+        MarkStale(lo, a);
+        MarkStale(b, hi);
+    } else {
+        MarkStale(lo, hi);
+    }
 }
 
 int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)

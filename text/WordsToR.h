@@ -195,6 +195,11 @@ protected:
     // start column rightwards is marked out of date and only what the view shows is rendered.
     bool DefersColumns(const LocalEdit& edit, int32_t oldBoxWidth) const;
     int RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth);
+    // Moves the marks from a column on by delta.
+    void ShiftStale(int32_t from, int32_t delta) const;
+    // Moves the pixels of columns left to right (exclusive) by delta where the view shows their
+    // new place, and marks the rest of the new place out of date.
+    void MoveColumns(int32_t left, int32_t right, int32_t delta, ColumnSpan drawn);
     // The box and its bitmap to a width: as FitWidthToText.
     int FitWidthTo(int32_t width, bool& changed);
 
