@@ -83,9 +83,10 @@ inline std::unique_ptr<layer_test::LayerHarness> MakeEditedBox(int count, Where 
             ShowSheetFrom(*h, std::max(0, box.left + middle->x - 400), 0);
         else
             ShowSheetFrom(*h, 0, std::max(0, box.top + middle->y - 300));
+        // Handed to the overlay as the layer hands it a press: a mouse message carries 16-bit
+        // coordinates, and the middle of a long box lies further into the overlay's window.
         const RECT w = h->Overlay().WindowRect();
-        h->Press(w.left + middle->x + 2, w.top + middle->y + 2);
-        h->Release(w.left + middle->x + 2, w.top + middle->y + 2);
+        h->Overlay().PressAt(POINT{w.left + middle->x + 2, w.top + middle->y + 2});
     } else {
         // A press just before the first character, in the overlay.
         const RECT w = h->Overlay().WindowRect();
