@@ -374,7 +374,7 @@ int64_t CWordsBase::BitmapBytesHeld() const
     return std::max(rect, allocated);
 }
 
-std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t height) const
+std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t height, int32_t roomWidth) const
 {
     if (!BitmapSizeAllowed(width, height)) return nullptr;
     const bool growable = MadeGrowable(int64_t(width) * height * 4);
@@ -383,7 +383,7 @@ std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t
     try {
         // A large one gets memory of its own: rows not drawn on take no room, and rows can be
         // added and given back. Small ones are cheaper to make and to copy the usual way.
-        if (growable) bitmap = gdip::Bitmap::MakeGrowable(width, height, gdip::PixelFormat32bppPARGB);
+        if (growable) bitmap = gdip::Bitmap::MakeGrowable(width, height, gdip::PixelFormat32bppPARGB, roomWidth);
         // Held whole after all, it must fit as such.
         if (!bitmap && growable && host_ && !host_->BitmapFits(this, width, height, false)) return nullptr;
         if (!bitmap) bitmap = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);

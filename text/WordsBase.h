@@ -411,7 +411,7 @@ protected:
 
     // A new blank (fully transparent, premultiplied) bitmap for this box, or null when it cannot
     // be had or would be too large, alone or with the other boxes' bitmaps (the host tells).
-    std::unique_ptr<gdip::Bitmap> MakeBlankBitmap(int32_t width, int32_t height) const;
+    std::unique_ptr<gdip::Bitmap> MakeBlankBitmap(int32_t width, int32_t height, int32_t roomWidth = 0) const;
     // Fills a rectangle of the bitmap (bitmap coordinates, clipped) with a stored pixel word
     // (premultiplied, as the bitmap keeps them), as copying.
     void FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour);

@@ -430,7 +430,14 @@ int CWordsToR::SetBitmapWidth(int32_t width)
     const int32_t rounded = RoundUp(width, kWidthStep);
     const int32_t height = bitmapRect_.bottom - bitmapRect_.top;
     if (bitmap_ && rounded == bitmapRect_.right - bitmapRect_.left) return -1;
-    std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(rounded, height);
+    if (bitmap_ && bitmap_->IsGrowable() && int32_t(bitmap_->GetHeight()) == height && BitmapSizeAllowed(rounded, height) &&
+        (!host_ || host_->BitmapFits(this, rounded, height, true)) && bitmap_->SetColumns(rounded) == gdip::Ok) {
+        // Its rows have room: the bitmap takes the width where it is, every pixel kept.
+        bitmapRect_.right = bitmapRect_.left + rounded;
+        return 0;
+    }
+    // Rows with room for as much again, so that a box that keeps growing rarely copies.
+    std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(rounded, height, Saturate(int64_t(rounded) * 2));
     if (!fresh) return -2;
     if (bitmap_ && int32_t(bitmap_->GetHeight()) == height) {
         // The columns already rendered are kept. Right of the box the bitmap is blank. Without a
