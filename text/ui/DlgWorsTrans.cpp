@@ -118,7 +118,7 @@ int CDlgWorsTrans::SetZoom(int32_t percent)
 
 // ---- The background ---------------------------------------------------------------------------------
 
-void CDlgWorsTrans::PrepareBackground(const RECT& part)
+void CDlgWorsTrans::PrepareBackground(const RECT& part, const RECT& overwritten)
 {
     const int32_t w = background_.Width(), h = background_.Height();
     const int32_t left = std::max(part.left, int32_t(0)), top = std::max(part.top, int32_t(0));
@@ -127,16 +127,23 @@ void CDlgWorsTrans::PrepareBackground(const RECT& part)
     constexpr int32_t t = kBackgroundTile;
     for (int32_t ty = top / t; ty <= (bottom - 1) / t; ++ty) {
         uint8_t* row = &backgroundTiles_[size_t(ty) * size_t(backgroundTilesAcross_)];
+        const int32_t tileTop = ty * t, tileBottom = std::min(tileTop + t, h);
         const int32_t last = (right - 1) / t;
         for (int32_t tx = left / t; tx <= last;) {
-            if (row[tx]) {
+            // What the frame buffer does not cover yet shows white until the view scrolls there;
+            // tiles the caller overwrites whole need no white first.
+            auto whole = [&](int32_t x) {
+                return overwritten.left <= x * t && std::min((x + 1) * t, w) <= overwritten.right &&
+                       overwritten.top <= tileTop && tileBottom <= overwritten.bottom;
+            };
+            if (row[tx] || whole(tx)) {
+                row[tx] = 1;
                 ++tx;
                 continue;
             }
             int32_t end = tx;
-            while (end <= last && !row[end]) row[end++] = 1;
-            // What the frame buffer does not cover yet shows white until the view scrolls there.
-            memDC_.FillSolidRect(RECT{tx * t, ty * t, std::min(end * t, w), std::min((ty + 1) * t, h)}, kWhite);
+            while (end <= last && !row[end] && !whole(end)) row[end++] = 1;
+            memDC_.FillSolidRect(RECT{tx * t, tileTop, std::min(end * t, w), tileBottom}, kWhite);
             tx = end;
         }
     }
@@ -156,7 +163,7 @@ void CDlgWorsTrans::CopyFromFrame(const DC* frame, const RECT& backBuffer, const
     if (part.IsEmpty()) return;
     RECT inBitmap = part;
     OffsetRect(inBitmap, -bitmapRect_.left, -bitmapRect_.top);
-    PrepareBackground(inBitmap);
+    PrepareBackground(inBitmap, inBitmap);
     memDC_.BitBlt(part.left - bitmapRect_.left, part.top - bitmapRect_.top, part.Width(), part.Height(), frame,
                   part.left - backBuffer.left, part.top - backBuffer.top, SRCCOPY);
 }

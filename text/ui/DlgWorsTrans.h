@@ -111,8 +111,9 @@ private:
     int32_t Scale(int32_t v) const { return int32_t(float(v) * zoomFactor_ + 0.5f); }
     POINT ClientToBox(POINT client) const;
     void CopyFromFrame(const DC* frame, const RECT& backBuffer, const RECT& part);
-    // The background in a part (bitmap coordinates) made white where nothing was put yet.
-    void PrepareBackground(const RECT& part);
+    // The background in a part (bitmap coordinates) made white where nothing was put yet, but
+    // for what the caller overwrites next.
+    void PrepareBackground(const RECT& part, const RECT& overwritten = RECT{});
     // The box's bitmap, read through the box each time: the box makes a new one as it grows.
     gdip::Bitmap* BoxBitmap() const { return box_ ? box_->Bitmap() : nullptr; }
 
