@@ -162,22 +162,36 @@ bool GdiBitmap::Create(int32_t width, int32_t height)
     return true;
 }
 
-bool GdiBitmap::CreateUntouched(int32_t width, int32_t height)
+bool GdiBitmap::CreateUntouched(int32_t width, int32_t height, int32_t roomWidth, int32_t roomHeight)
 {
     data_.reset();
-    if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return false;
+    roomWidth = std::max(roomWidth, width);
+    roomHeight = std::max(roomHeight, height);
+    if (width <= 0 || height <= 0 || size_t(roomWidth) > size_t(INT32_MAX) / 4) return false;
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t length = (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
+    const size_t length = (size_t(roomWidth) * 4 * size_t(roomHeight) + page - 1) / page * page;
     void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (at == MAP_FAILED) return false;
     data_ = std::make_shared<ImageData>();
     data_->mapping = at;
     data_->mapped = length;
-    data_->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
+    data_->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(roomWidth) * 4, QImage::Format_RGB32);
     if (data_->image.isNull()) {
         data_.reset();
         return false;
     }
+    return true;
+}
+
+bool GdiBitmap::ResizeUntouched(int32_t width, int32_t height)
+{
+    if (!data_ || !data_->mapping || width <= 0 || height <= 0) return false;
+    const size_t stride = size_t(data_->image.bytesPerLine());
+    if (size_t(width) * 4 > stride || stride * size_t(height) > data_->mapped) return false;
+    QImage image(static_cast<uchar*>(data_->mapping), width, height, qsizetype(stride), QImage::Format_RGB32);
+    if (image.isNull()) return false;
+    data_->image = std::move(image);
+    data_->Touch();
     return true;
 }
 

@@ -172,11 +172,22 @@ int CDlgWorsTrans::CaptureBackground(DC* frame, const RECT& backBuffer)
 {
     const int32_t w = bitmapRect_.Width(), h = bitmapRect_.Height();
     memDC_.SelectBitmap(GdiBitmap());
-    background_.Delete();
     backgroundComplete_ = 0;
     capturedRect_ = backBuffer;
     backgroundTiles_.clear();
-    if (w <= 0 || h <= 0 || !background_.CreateUntouched(w, h)) return -1;
+    // A box that grows is captured again at every step: the memory of the last capture is
+    // taken again while it has room (every tile is made afresh below), else memory with room
+    // for twice the size is had.
+    if (w <= 0 || h <= 0) {
+        background_.Delete();
+        return -1;
+    }
+    if (!background_.ResizeUntouched(w, h)) {
+        background_.Delete();
+        if (!background_.CreateUntouched(w, h, Saturate(int64_t(w) * 2), Saturate(int64_t(h) * 2)) &&
+            !background_.CreateUntouched(w, h))
+            return -1;
+    }
     backgroundTilesAcross_ = (w + kBackgroundTile - 1) / kBackgroundTile;
     backgroundTiles_.assign(size_t(backgroundTilesAcross_) * size_t((h + kBackgroundTile - 1) / kBackgroundTile), 0);
     memDC_.SelectBitmap(background_);

@@ -348,4 +348,28 @@ TEST_F(DlgWorsTransTest, BackgroundIsFilledInAsTheBackBufferGrows)
     }
 }
 
+TEST_F(DlgWorsTransTest, ABackgroundCapturedAgainShowsNothingOfTheLastCapture)
+{
+    // All of the bitmap rectangle (290, 192) - (1090, 592) is captured in the sheet colour.
+    h.view->RedrawBuffers(0);
+    h.Click(300, 200);
+    h.Char('a');
+    h.Flush();
+    CDlgWorsTrans& overlay = h.Overlay();
+    EXPECT_EQ(overlay.BackgroundPixel(5, 150), kSheetColour);
+    // Now the back buffer covers only the top, and the box grows its bitmap: the new capture
+    // shows white where the frame does not reach, whatever the memory held before.
+    h.view->BackBufferRect = RECT{0, 0, 1200, 300};
+    h.view->RedrawBuffers(0);
+    const RECT first = h.Box()->BitmapRect();
+    for (int i = 0; i < 60 && h.Box()->BitmapRect() == first; ++i) {
+        h.Char(13);
+        h.Flush();
+    }
+    ASSERT_NE(h.Box()->BitmapRect(), first);
+    EXPECT_EQ(overlay.CapturedRect(), (RECT{0, 0, 1200, 300}));
+    EXPECT_EQ(overlay.BackgroundPixel(5, 5), kSheetColour);
+    EXPECT_EQ(overlay.BackgroundPixel(5, 150), RGB(255, 255, 255));
+}
+
 }   // namespace
