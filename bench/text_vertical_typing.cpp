@@ -1,10 +1,10 @@
 // bench-links: quorlen_text_ui
 // From a key to the repainted edit overlay in a vertical box, side by side with the horizontal
-// box in the same run, with the real fonts: one character typed into a box of 1,000 or 10,000
-// characters goes through the overlay's key handling into the typing buffer, is flushed into the
-// box as the typing thread's message does it, and the overlay repaints what changed. Typed at
-// the end, at the start of a box broken every 25 characters, and at the start of one long
-// paragraph (every later character moves). The ratio counters are this case's time over the
+// box in the same run, with the real fonts: one character typed into a box of 1,000, 10,000 or
+// 100,000 characters goes through the overlay's key handling into the typing buffer, is flushed
+// into the box as the typing thread's message does it, and the overlay repaints what changed.
+// Typed at the end, in the middle and at the start of a box broken every 25 characters and of
+// one long paragraph (every later character moves). The ratio counters are this case's time over the
 // same case in the horizontal box, measured in this run: by the clock, and by the user-interface
 // thread's own processor time, which a busy machine disturbs less.
 #include <benchmark/benchmark.h>
@@ -60,7 +60,8 @@ void KeyToRepaint(benchmark::State& state)
     const int count = int(state.range(0));
     const Where where = Where(state.range(1));
     const Kind kind = Kind(state.range(2));
-    const int refill = std::max(10, count / 10);
+    // A fresh box after so many keys, few enough that what is typed stays in view.
+    const int refill = std::clamp(count / 10, 10, 500);
     std::unique_ptr<LayerHarness> h;
     int added = refill;
     int i = 0;
@@ -105,8 +106,9 @@ void KeyToRepaint(benchmark::State& state)
 void Pairs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"chars", "where", "vertical"});
-    for (int where : {kAtEnd, kAtStartOfLines, kAtStartOfParagraph})
-        for (int count : {1000, 10000})
+    for (int where : {kAtEnd, kInMiddleOfLines, kAtStartOfLines, kAtEndOfParagraph, kInMiddleOfParagraph,
+                      kAtStartOfParagraph})
+        for (int count : {1000, 10000, 100000})
             for (int kind : {kHorizontal, kVertical}) b->Args({count, where, kind});
 }
 

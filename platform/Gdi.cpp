@@ -48,24 +48,30 @@ double CellPerEm(const QFont& base)
 }
 
 // Fresh anonymous memory for a 32-bit image: it reads as zero and takes room only where it is
-// written. Null when it cannot be had.
+// written. It may have room for a larger image (roomWidth × roomHeight), its rows then spaced by
+// the room's width. Null when it cannot be had.
 size_t MappedLength(int32_t width, int32_t height)
 {
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     return (size_t(width) * 4 * size_t(height) + page - 1) / page * page;
 }
 
-std::shared_ptr<ImageData> MapImage(int32_t width, int32_t height, bool reusable)
+std::shared_ptr<ImageData> MapImage(int32_t width, int32_t height, bool reusable, int32_t roomWidth = 0,
+                                    int32_t roomHeight = 0)
 {
-    if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return nullptr;
-    const size_t length = MappedLength(width, height);
+    roomWidth = std::max(roomWidth, width);
+    roomHeight = std::max(roomHeight, height);
+    if (width <= 0 || height <= 0 || size_t(roomWidth) > size_t(INT32_MAX) / 4) return nullptr;
+    // Only memory without room is handed on to the next bitmap (its rows are spaced by its width).
+    reusable = reusable && roomWidth == width && roomHeight == height;
+    const size_t length = MappedLength(roomWidth, roomHeight);
     void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (at == MAP_FAILED) return nullptr;
     auto data = std::make_shared<ImageData>();
     data->mapping = at;
     data->mapped = length;
     data->reusable = reusable;
-    data->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
+    data->image = QImage(static_cast<uchar*>(at), width, height, qsizetype(roomWidth) * 4, QImage::Format_RGB32);
     if (data->image.isNull()) return nullptr;
     return data;
 }
@@ -325,11 +331,23 @@ bool GdiBitmap::Create(int32_t width, int32_t height)
     return true;
 }
 
-bool GdiBitmap::CreateUntouched(int32_t width, int32_t height)
+bool GdiBitmap::CreateUntouched(int32_t width, int32_t height, int32_t roomWidth, int32_t roomHeight)
 {
     data_.reset();
-    data_ = MapImage(width, height, false);
+    data_ = MapImage(width, height, false, roomWidth, roomHeight);
     return data_ != nullptr;
+}
+
+bool GdiBitmap::ResizeUntouched(int32_t width, int32_t height)
+{
+    if (!data_ || !data_->mapping || width <= 0 || height <= 0) return false;
+    const size_t stride = size_t(data_->image.bytesPerLine());
+    if (size_t(width) * 4 > stride || stride * size_t(height) > data_->mapped) return false;
+    QImage image(static_cast<uchar*>(data_->mapping), width, height, qsizetype(stride), QImage::Format_RGB32);
+    if (image.isNull()) return false;
+    data_->image = std::move(image);
+    data_->Touch();
+    return true;
 }
 
 bool GdiBitmap::CreateFilled(int32_t width, int32_t height, COLORREF colour)

@@ -51,7 +51,12 @@ public:
     bool CreateWithAlpha(int32_t width, int32_t height);   // a DIB section, all zero
     // A device bitmap whose pixels are zero words (black) and take no memory until they are
     // written: for large bitmaps of which only parts are ever used.
-    bool CreateUntouched(int32_t width, int32_t height);
+    // Its memory may have room for a larger size (roomWidth × roomHeight), which
+    // ResizeUntouched can then take without new memory.
+    bool CreateUntouched(int32_t width, int32_t height, int32_t roomWidth = 0, int32_t roomHeight = 0);
+    // A bitmap made by CreateUntouched takes another size within its room, in place: true, its
+    // pixels then as they lie in memory (undefined for the caller), or false (unchanged).
+    bool ResizeUntouched(int32_t width, int32_t height);
     // A new bitmap of one colour whose pixels are written only when something first draws on it
     // or reads them (a large one on several threads): one that is filled and then only compared
     // by its stamp or replaced takes no memory.

@@ -468,12 +468,13 @@ platform_detail::ImageData::~ImageData()
 
 namespace gdip {
 
-std::unique_ptr<Bitmap> Bitmap::MakeGrowable(int32_t width, int32_t height, PixelFormat format)
+std::unique_ptr<Bitmap> Bitmap::MakeGrowable(int32_t width, int32_t height, PixelFormat format, int32_t roomWidth)
 {
     // Rows of 32-bit pixels only.
     if (format == PixelFormat64bppPARGB) return nullptr;
-    if (width <= 0 || height <= 0 || size_t(width) > size_t(INT32_MAX) / 4) return nullptr;
-    const size_t stride = size_t(width) * 4, length = RoundToPages(stride * size_t(height));
+    roomWidth = std::max(roomWidth, width);
+    if (width <= 0 || height <= 0 || size_t(roomWidth) > size_t(INT32_MAX) / 4) return nullptr;
+    const size_t stride = size_t(roomWidth) * 4, length = RoundToPages(stride * size_t(height));
     // Fresh anonymous memory reads as zero and takes room only where it is written.
     void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (at == MAP_FAILED) return nullptr;
@@ -506,6 +507,24 @@ Status Bitmap::GrowRows(int32_t height)
     const QImage::Format format = image.format();
     const int width = image.width();
     image = QImage(static_cast<uchar*>(at), width, height, qsizetype(stride), format);
+    data_->Touch();
+    return image.isNull() ? OutOfMemory : Ok;
+}
+
+Status Bitmap::SetColumns(int32_t width)
+{
+    if (!IsGrowable()) return NotImplemented;
+    QImage& image = data_->image;
+    const size_t stride = size_t(image.bytesPerLine());
+    if (width <= 0 || size_t(width) * 4 > stride) return OutOfMemory;
+    const int old = image.width(), height = image.height();
+    if (width == old) return Ok;
+    auto* base = static_cast<uint8_t*>(data_->mapping);
+    if (width < old) {
+        for (int y = 0; y < height; ++y) std::memset(base + size_t(y) * stride + size_t(width) * 4, 0, size_t(old - width) * 4);
+    }
+    const QImage::Format format = image.format();
+    image = QImage(base, width, height, qsizetype(stride), format);
     data_->Touch();
     return image.isNull() ? OutOfMemory : Ok;
 }

@@ -207,8 +207,16 @@ public:
     // A bitmap, all zero, whose pixels are memory of their own that only holds what has been
     // written: rows can be added at its bottom without copying the others (GrowRows), and rows
     // can be given back (ReleaseRows). Null when the memory cannot be had.
-    static std::unique_ptr<Bitmap> MakeGrowable(int32_t width, int32_t height, PixelFormat format);
+    // Its rows may have room for a width up to roomWidth (more than width), so that it can
+    // widen without copying (SetColumns).
+    static std::unique_ptr<Bitmap> MakeGrowable(int32_t width, int32_t height, PixelFormat format,
+                                                int32_t roomWidth = 0);
     bool IsGrowable() const;
+    // A growable bitmap this wide, within the room its rows have, its pixels where they are:
+    // Ok, or OutOfMemory (the bitmap unchanged) or NotImplemented for other bitmaps. Columns it
+    // gives up become zero. Nothing may be drawing on it, and no pointer to its pixels is kept
+    // across the call.
+    Status SetColumns(int32_t width);
     // A growable bitmap at least this high, its rows kept, the new ones zero: Ok, or
     // OutOfMemory (the bitmap unchanged) or NotImplemented for other bitmaps. Nothing may be
     // drawing on it, and no pointer to its pixels is kept across the call.

@@ -374,7 +374,7 @@ int64_t CWordsBase::BitmapBytesHeld() const
     return std::max(rect, allocated);
 }
 
-std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t height) const
+std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t height, int32_t roomWidth) const
 {
     if (!BitmapSizeAllowed(width, height)) return nullptr;
     const bool growable = MadeGrowable(int64_t(width) * height * 4);
@@ -383,7 +383,7 @@ std::unique_ptr<gdip::Bitmap> CWordsBase::MakeBlankBitmap(int32_t width, int32_t
     try {
         // A large one gets memory of its own: rows not drawn on take no room, and rows can be
         // added and given back. Small ones are cheaper to make and to copy the usual way.
-        if (growable) bitmap = gdip::Bitmap::MakeGrowable(width, height, gdip::PixelFormat32bppPARGB);
+        if (growable) bitmap = gdip::Bitmap::MakeGrowable(width, height, gdip::PixelFormat32bppPARGB, roomWidth);
         // Held whole after all, it must fit as such.
         if (!bitmap && growable && host_ && !host_->BitmapFits(this, width, height, false)) return nullptr;
         if (!bitmap) bitmap = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);
@@ -528,10 +528,11 @@ int CWordsBase::DrawBitmapSeen(gdip::Graphics& graphics, int32_t originX, int32_
     RenderIfPending();
     gdip::RectF seen;
     if (graphics.GetVisibleClipBounds(&seen) == gdip::Ok) {
-        const double top = std::floor(double(seen.Y)) + double(originY) - double(boxRect_.top);
-        const double bottom = std::ceil(double(seen.Y) + double(seen.Height)) + double(originY) - double(boxRect_.top);
-        RenderStaleRows(int32_t(std::clamp(top, double(INT32_MIN), double(INT32_MAX))),
-                        int32_t(std::clamp(bottom, double(INT32_MIN), double(INT32_MAX))));
+        auto box = [](double v) { return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); };
+        const double x = double(originX) - double(boxRect_.left), y = double(originY) - double(boxRect_.top);
+        RenderStaleIn(RECT{box(std::floor(double(seen.X)) + x), box(std::floor(double(seen.Y)) + y),
+                           box(std::ceil(double(seen.X) + double(seen.Width)) + x),
+                           box(std::ceil(double(seen.Y) + double(seen.Height)) + y)});
     } else {
         RenderStale(true);
     }

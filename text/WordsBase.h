@@ -110,9 +110,9 @@ public:
         (void)top;
         (void)bottom;
     }
-    // Renders what is out of date within an area of the bitmap (box coordinates): at least the
-    // rows (or columns) it spans.
-    virtual void RenderStaleIn(const RECT& area) const { RenderStaleRows(area.top, area.bottom); }
+    // Renders what is out of date in a part of the bitmap (box coordinates): by default all of
+    // the part's rows.
+    virtual void RenderStaleIn(const RECT& part) const { RenderStaleRows(part.top, part.bottom); }
     // Lets the bitmap give back the memory of pixels far from a sheet area (what the view holds),
     // rendering them again when they are next wanted; a box that defers nothing keeps them.
     virtual void KeepPixelsNear(const RECT& area) { (void)area; }
@@ -124,8 +124,8 @@ public:
     void ClearContent();
     // The bitmap's box-sized top-left part at (box left - originX, box top - originY).
     int DrawBitmap(gdip::Graphics& graphics, int32_t originX, int32_t originY);
-    // The same for a surface whose other rows no one reads (the view's frame): only the rows it
-    // shows are brought up to date first.
+    // The same for a surface whose other parts no one reads (the view's frame): only the part it
+    // shows is brought up to date first.
     int DrawBitmapSeen(gdip::Graphics& graphics, int32_t originX, int32_t originY);
     // The bitmap drawn as it stands.
     int DrawBitmapAsItIs(gdip::Graphics& graphics, int32_t originX, int32_t originY);
@@ -408,7 +408,7 @@ protected:
 
     // A new blank (fully transparent, premultiplied) bitmap for this box, or null when it cannot
     // be had or would be too large, alone or with the other boxes' bitmaps (the host tells).
-    std::unique_ptr<gdip::Bitmap> MakeBlankBitmap(int32_t width, int32_t height) const;
+    std::unique_ptr<gdip::Bitmap> MakeBlankBitmap(int32_t width, int32_t height, int32_t roomWidth = 0) const;
     // Fills a rectangle of the bitmap (bitmap coordinates, clipped) with a stored pixel word
     // (premultiplied, as the bitmap keeps them), as copying.
     void FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour);

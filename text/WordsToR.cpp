@@ -430,16 +430,37 @@ int CWordsToR::SetBitmapWidth(int32_t width)
     const int32_t rounded = RoundUp(width, kWidthStep);
     const int32_t height = bitmapRect_.bottom - bitmapRect_.top;
     if (bitmap_ && rounded == bitmapRect_.right - bitmapRect_.left) return -1;
-    std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(rounded, height);
+    if (bitmap_ && bitmap_->IsGrowable() && int32_t(bitmap_->GetHeight()) == height && BitmapSizeAllowed(rounded, height) &&
+        (!host_ || host_->BitmapFits(this, rounded, height, true)) && bitmap_->SetColumns(rounded) == gdip::Ok) {
+        // Its rows have room: the bitmap takes the width where it is, every pixel kept.
+        bitmapRect_.right = bitmapRect_.left + rounded;
+        return 0;
+    }
+    // Rows with room for as much again, so that a box that keeps growing rarely copies.
+    std::unique_ptr<gdip::Bitmap> fresh = MakeBlankBitmap(rounded, height, Saturate(int64_t(rounded) * 2));
     if (!fresh) return -2;
     if (bitmap_ && int32_t(bitmap_->GetHeight()) == height) {
-        // The columns already rendered are kept (the left part, full height).
-        const int32_t columns = std::min(int32_t(bitmap_->GetWidth()), rounded);
-        const size_t from = size_t(bitmap_->Stride()) * 4, to = size_t(fresh->Stride()) * 4;
-        auto* source = reinterpret_cast<const uint8_t*>(bitmap_->Bits());
-        auto* target = reinterpret_cast<uint8_t*>(fresh->Bits());
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(target + size_t(y) * to, source + size_t(y) * from, size_t(columns) * 4);
+        // The columns already rendered are kept. Right of the box the bitmap is blank. Without a
+        // highlight painted in, only the columns the view shows are copied and the others are
+        // left out of date, to be rendered when they are wanted: a long box would otherwise
+        // copy all of its pixels at every step of growth.
+        const int32_t columns = std::min({int32_t(bitmap_->GetWidth()), rounded, BoxWidth()});
+        int32_t left = 0, right = columns;
+        if (!HasSelection()) {
+            const ColumnSpan drawn = DrawnColumns();
+            left = std::clamp(drawn.left, int32_t(0), columns);
+            right = std::clamp(drawn.right, left, columns);
+            MarkStale(0, left);
+            MarkStale(right, columns);
+        }
+        const size_t from = size_t(bitmap_->Stride()), to = size_t(fresh->Stride());
+        const uint32_t* source = bitmap_->Bits();
+        uint32_t* target = fresh->Bits();
+        if (left < right) {
+            for (int32_t y = 0; y < height; ++y)
+                std::memcpy(target + size_t(y) * to + size_t(left), source + size_t(y) * from + size_t(left),
+                            size_t(right - left) * 4);
+        }
     }
     bitmap_ = std::move(fresh);
     bitmapRect_.right = bitmapRect_.left + rounded;
@@ -605,9 +626,9 @@ bool CWordsToR::DefersColumns(const LocalEdit& edit, int32_t oldBoxWidth) const
 {
     // A highlight painted into the bitmap would be lost by rendering columns again.
     if (!bitmap_ || HasSelection()) return false;
+    if (edit.blankAfterPen) return false;   // appending draws only the new cells, moving none
     // Columns already out of date cannot be moved as pixels.
     if (!stale_.empty()) return true;
-    if (edit.blankAfterPen) return false;   // appending draws only the new cells
     const ColumnSpan drawn = DrawnColumns();
     return oldBoxWidth > drawn.right || edit.p0.x - kInkLeft < drawn.left;
 }
@@ -620,11 +641,63 @@ int CWordsToR::RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth)
     const int32_t width = state.shiftMode ? Saturate(int64_t(oldBoxWidth) + state.delta) : TextBoxWidth();
     if (FitWidthTo(width, edit.bitmapRemade) == -2) return -1;
     const int32_t right = std::max(oldBoxWidth, BoxWidth());
-    MarkStale(edit.p0.x - kInkLeft, right);
     const ColumnSpan drawn = DrawnColumns();
+    if (state.shiftMode && state.delta != 0) {
+        // The columns after the break moved as a block: what the view shows of them is moved
+        // along, and only the edited columns and what the move could not bring are rendered.
+        const int32_t from = state.oldNextColumnX - kInkLeft, delta = state.delta;
+        ShiftStale(from, delta);
+        MoveColumns(from, oldBoxWidth, delta, drawn);
+        MarkStale(edit.p0.x - kInkLeft, Saturate(int64_t(from) + delta));
+        if (delta < 0) MarkStale(Saturate(int64_t(oldBoxWidth) + delta), oldBoxWidth);   // left behind: blank
+    } else {
+        MarkStale(edit.p0.x - kInkLeft, right);
+    }
     RenderStaleColumns(drawn.left, drawn.right);
     edit.repaintRight = right;
     return 0;
+}
+
+void CWordsToR::ShiftStale(int32_t from, int32_t delta) const
+{
+    if (stale_.empty() || delta == 0) return;
+    std::vector<ColumnSpan> old;
+    old.swap(stale_);
+    for (const ColumnSpan& span : old) {
+        if (span.right <= from) {
+            MarkStale(span.left, span.right);
+        } else if (span.left >= from) {
+            MarkStale(Saturate(int64_t(span.left) + delta), Saturate(int64_t(span.right) + delta));
+        } else {
+            MarkStale(span.left, from);
+            MarkStale(Saturate(int64_t(from) + delta), Saturate(int64_t(span.right) + delta));
+        }
+    }
+}
+
+void CWordsToR::MoveColumns(int32_t left, int32_t right, int32_t delta, ColumnSpan drawn)
+{
+    if (!bitmap_ || left >= right) return;
+    const int32_t bw = int32_t(bitmap_->GetWidth()), bh = int32_t(bitmap_->GetHeight());
+    const int64_t toLeft = int64_t(left) + delta, toRight = int64_t(right) + delta;
+    // Moved: where the view shows the block's new place and its old pixels are at hand.
+    const int32_t a = int32_t(std::max({toLeft, int64_t(drawn.left), int64_t(0), int64_t(delta)}));
+    const int32_t b = int32_t(std::min({toRight, int64_t(drawn.right), int64_t(bw), int64_t(bw) + delta}));
+    if (a < b) {
+        uint32_t* bits = bitmap_->Bits();
+        const size_t stride = size_t(bitmap_->Stride());
+        for (int32_t y = 0; y < bh; ++y)
+            std::memmove(bits + size_t(y) * stride + size_t(a), bits + size_t(y) * stride + size_t(a - delta),
+                         size_t(b - a) * 4);
+    }
+    // The rest of the new place is out of date.
+    const int32_t lo = Saturate(toLeft), hi = Saturate(toRight);
+    if (a < b) {
+        MarkStale(lo, a);
+        MarkStale(b, hi);
+    } else {
+        MarkStale(lo, hi);
+    }
 }
 
 int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
@@ -1134,7 +1207,10 @@ void CWordsToR::RenderStale(bool everything) const
     }
 }
 
-void CWordsToR::RenderStaleRows(int32_t, int32_t) const { RenderStale(true); }
+void CWordsToR::RenderStaleIn(const RECT& part) const
+{
+    if (part.left < part.right && part.top < part.bottom) RenderStaleColumns(part.left, part.right);
+}
 
 // ---- Drawing onto other surfaces ---------------------------------------------------------------------------
 

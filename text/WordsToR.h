@@ -130,9 +130,8 @@ public:
     // An edit of a box wider than what the view shows renders only the columns the view shows
     // and marks the others out of date; they are rendered when they are wanted.
     void RenderStale(bool everything) const override;
-    // The view's frame is drawn on in rows; a box of columns renders every column it left out of date.
-    void RenderStaleRows(int32_t top, int32_t bottom) const override;
-    void RenderStaleIn(const RECT& area) const override { RenderStaleColumns(area.left, area.right); }
+    // The columns of the part (the view's frame shows) that are out of date.
+    void RenderStaleIn(const RECT& part) const override;
     RECT MoveHandleRect() const override { return RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}; }
 
     // ---- The edit update that ends every edit ----
@@ -195,6 +194,11 @@ protected:
     // start column rightwards is marked out of date and only what the view shows is rendered.
     bool DefersColumns(const LocalEdit& edit, int32_t oldBoxWidth) const;
     int RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth);
+    // Moves the marks from a column on by delta.
+    void ShiftStale(int32_t from, int32_t delta) const;
+    // Moves the pixels of columns left to right (exclusive) by delta where the view shows their
+    // new place, and marks the rest of the new place out of date.
+    void MoveColumns(int32_t left, int32_t right, int32_t delta, ColumnSpan drawn);
     // The box and its bitmap to a width: as FitWidthToText.
     int FitWidthTo(int32_t width, bool& changed);
 

@@ -254,3 +254,21 @@ TEST(Gdi, Regions)
 }
 
 }   // namespace
+
+TEST(GdiBitmapTest, AnUntouchedBitmapTakesAnotherSizeWithinItsRoom)
+{
+    GdiBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateUntouched(10, 4, 20, 8));
+    EXPECT_EQ(bitmap.Width(), 10);
+    EXPECT_TRUE(bitmap.ResizeUntouched(20, 8));
+    EXPECT_EQ(bitmap.Width(), 20);
+    EXPECT_EQ(bitmap.Height(), 8);
+    EXPECT_FALSE(bitmap.ResizeUntouched(21, 8));   // wider than its rows
+    EXPECT_EQ(bitmap.Width(), 20);
+    EXPECT_TRUE(bitmap.ResizeUntouched(5, 2));
+    EXPECT_EQ(bitmap.Width(), 5);
+    GdiBitmap made;
+    ASSERT_TRUE(made.Create(10, 4));
+    EXPECT_FALSE(made.ResizeUntouched(5, 2));   // not made untouched
+    EXPECT_EQ(made.Width(), 10);
+}

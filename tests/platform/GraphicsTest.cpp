@@ -240,3 +240,29 @@ TEST(Graphics, TurnedImagesDrawnOneAfterAnotherEachLandOnTheirOwnPoints)
 }
 
 }   // namespace
+
+TEST(Graphics, AGrowableBitmapWithRoomWidensAndNarrowsInPlace)
+{
+    auto bitmap = Bitmap::MakeGrowable(10, 4, PixelFormat32bppPARGB, 20);
+    ASSERT_TRUE(bitmap);
+    ASSERT_GE(bitmap->Stride(), 20);
+    auto at = [&](int32_t x, int32_t y) { return bitmap->Bits()[size_t(y) * size_t(bitmap->Stride()) + size_t(x)]; };
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 10; ++x) bitmap->Bits()[size_t(y) * size_t(bitmap->Stride()) + size_t(x)] = 0xFF000000u + uint32_t(y * 10 + x);
+    // Wider: every pixel stays, the new columns are zero.
+    ASSERT_EQ(bitmap->SetColumns(16), Ok);
+    EXPECT_EQ(bitmap->GetWidth(), 16u);
+    EXPECT_EQ(at(9, 3), 0xFF000000u + 39);
+    EXPECT_EQ(at(12, 2), 0u);
+    // Narrower and wider again: the columns given up come back zero.
+    ASSERT_EQ(bitmap->SetColumns(5), Ok);
+    ASSERT_EQ(bitmap->SetColumns(12), Ok);
+    EXPECT_EQ(at(4, 1), 0xFF000000u + 14);
+    EXPECT_EQ(at(5, 1), 0u);
+    // Beyond the room, and for a bitmap held whole, nothing changes.
+    EXPECT_EQ(bitmap->SetColumns(bitmap->Stride() + 1), OutOfMemory);
+    EXPECT_EQ(bitmap->GetWidth(), 12u);
+    Bitmap whole(10, 4, PixelFormat32bppPARGB);
+    EXPECT_EQ(whole.SetColumns(8), NotImplemented);
+    EXPECT_EQ(whole.GetWidth(), 10u);
+}

@@ -240,7 +240,7 @@ std::string CompareWithFreshRender(CWordsBase& box, const BoxKind& kind)
 }
 
 // What the view's frame gets: once the frame stands over the view (the pixels far from it may be
-// given back), the box drawn onto it shows, in the rows the view holds, what a fresh render
+// given back), the box drawn onto it shows, in the part the view holds, what a fresh render
 // shows there.
 std::string CompareSeenWithFreshRender(CWordsBase& box, const BoxKind& kind, const RECT& view)
 {
@@ -248,21 +248,24 @@ std::string CompareSeenWithFreshRender(CWordsBase& box, const BoxKind& kind, con
     const RECT r = box.BoxRect();
     const int32_t top = std::max(view.top, r.top), bottom = std::min(view.bottom, r.bottom);
     const int32_t width = std::min(box.BoxWidth(), box.BitmapRect().right - box.BitmapRect().left);
-    if (top >= bottom || width <= 0 || box.Runs().empty()) return std::string();
-    gdip::Bitmap frame(width, bottom - top, gdip::PixelFormat32bppPARGB);
+    // The box's columns the view holds.
+    const int32_t left = std::clamp(view.left - r.left, int32_t(0), std::max(width, int32_t(0)));
+    const int32_t right = std::clamp(view.right - r.left, left, std::max(width, int32_t(0)));
+    if (top >= bottom || left >= right || box.Runs().empty()) return std::string();
+    gdip::Bitmap frame(right - left, bottom - top, gdip::PixelFormat32bppPARGB);
     {
         gdip::Graphics graphics(&frame);
-        box.DrawBitmapSeen(graphics, r.left, top);
+        box.DrawBitmapSeen(graphics, r.left + left, top);
     }
     const int32_t rows = std::min(bottom, r.top + box.BitmapRect().bottom - box.BitmapRect().top) - top;
     const std::unique_ptr<gdip::Bitmap> fresh = FreshRender(box, kind, width, std::max(rows, int32_t(1)), top - r.top);
     for (int32_t y = top; y < top + rows; ++y) {
         const uint32_t* have = frame.Bits() + size_t(y - top) * size_t(frame.Stride());
         const uint32_t* want = fresh->Bits() + size_t(y - top) * size_t(fresh->Stride());
-        for (int32_t x = 0; x < width; ++x) {
-            if (have[x] == want[x]) continue;
+        for (int32_t x = left; x < right; ++x) {
+            if (have[x - left] == want[x]) continue;
             std::ostringstream out;
-            out << "drawn onto the frame, pixel (" << x << ',' << y - r.top << ") is " << std::hex << have[x]
+            out << "drawn onto the frame, pixel (" << x << ',' << y - r.top << ") is " << std::hex << have[x - left]
                 << ", a fresh render gives " << want[x];
             return out.str();
         }
@@ -297,6 +300,8 @@ public:
             std::string fault = landingFault_;
             // While the view shows a band of the box, most of it is out of view.
             if (fault.empty() && viewIsBand_) fault = CompareSeenWithFreshRender(*box_, kind_, host_.back);
+            // The view then scrolls half the box away, and the frame is drawn there.
+            if (fault.empty() && viewIsBand_) fault = CompareSeenWithFreshRender(*box_, kind_, ScrolledBand());
             if (fault.empty()) fault = CompareWithFreshRender(*box_, kind_);
             // Once an edit has fitted a dragged box to its text, it follows the rule again.
             if (dragged_ && kind_.checkExtent(*box_, false).empty()) dragged_ = false;
@@ -313,6 +318,23 @@ public:
 
 private:
     int Next(int n) { return int(rng_() % uint32_t(n)); }
+
+    // The band the view shows, moved along the box by half of it (wrapping round).
+    RECT ScrolledBand() const
+    {
+        RECT band = host_.back;
+        const RECT r = box_->BoxRect();
+        if (band.right - band.left < 2400) {
+            const int32_t span = std::max(box_->BoxWidth(), int32_t(1));
+            const int32_t left = r.left + (band.left - r.left + span / 2 + span) % span;
+            band = RECT{left, band.top, left + band.right - band.left, band.bottom};
+        } else {
+            const int32_t span = std::max(box_->BoxHeight(), int32_t(1));
+            const int32_t top = r.top + (band.top - r.top + span / 2 + span) % span;
+            band = RECT{band.left, top, band.right, top + band.bottom - band.top};
+        }
+        return band;
+    }
 
     std::vector<int32_t> RandomCodes()
     {

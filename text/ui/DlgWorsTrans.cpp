@@ -118,26 +118,42 @@ int CDlgWorsTrans::SetZoom(int32_t percent)
 
 // ---- The background ---------------------------------------------------------------------------------
 
-void CDlgWorsTrans::PrepareBackgroundRows(int32_t top, int32_t bottom)
+void CDlgWorsTrans::PrepareBackground(const RECT& part, const RECT& overwritten)
 {
-    top = std::max(top, int32_t(0));
-    bottom = std::min(bottom, int32_t(backgroundRows_.size()));
-    for (int32_t y = top; y < bottom;) {
-        if (backgroundRows_[size_t(y)]) {
-            ++y;
-            continue;
+    const int32_t w = background_.Width(), h = background_.Height();
+    const int32_t left = std::max(part.left, int32_t(0)), top = std::max(part.top, int32_t(0));
+    const int32_t right = std::min(part.right, w), bottom = std::min(part.bottom, h);
+    if (left >= right || top >= bottom || backgroundTiles_.empty()) return;
+    constexpr int32_t t = kBackgroundTile;
+    for (int32_t ty = top / t; ty <= (bottom - 1) / t; ++ty) {
+        uint8_t* row = &backgroundTiles_[size_t(ty) * size_t(backgroundTilesAcross_)];
+        const int32_t tileTop = ty * t, tileBottom = std::min(tileTop + t, h);
+        const int32_t last = (right - 1) / t;
+        for (int32_t tx = left / t; tx <= last;) {
+            // What the frame buffer does not cover yet shows white until the view scrolls there;
+            // tiles the caller overwrites whole need no white first.
+            auto whole = [&](int32_t x) {
+                return overwritten.left <= x * t && std::min((x + 1) * t, w) <= overwritten.right &&
+                       overwritten.top <= tileTop && tileBottom <= overwritten.bottom;
+            };
+            if (row[tx] || whole(tx)) {
+                row[tx] = 1;
+                ++tx;
+                continue;
+            }
+            int32_t end = tx;
+            while (end <= last && !row[end] && !whole(end)) row[end++] = 1;
+            memDC_.FillSolidRect(RECT{tx * t, tileTop, std::min(end * t, w), tileBottom}, kWhite);
+            tx = end;
         }
-        int32_t end = y;
-        while (end < bottom && !backgroundRows_[size_t(end)]) backgroundRows_[size_t(end++)] = 1;
-        // What the frame buffer does not cover yet shows white until the view scrolls there.
-        memDC_.FillSolidRect(RECT{0, y, background_.Width(), end}, kWhite);
-        y = end;
     }
 }
 
 COLORREF CDlgWorsTrans::BackgroundPixel(int32_t x, int32_t y) const
 {
-    if (y >= 0 && y < int32_t(backgroundRows_.size()) && !backgroundRows_[size_t(y)]) return kWhite;
+    if (x >= 0 && y >= 0 && x < background_.Width() && y < background_.Height() &&
+        !backgroundTiles_[size_t(y / kBackgroundTile) * size_t(backgroundTilesAcross_) + size_t(x / kBackgroundTile)])
+        return kWhite;
     return background_.GetPixel(x, y);
 }
 
@@ -145,7 +161,9 @@ void CDlgWorsTrans::CopyFromFrame(const DC* frame, const RECT& backBuffer, const
 {
     // part: sheet coordinates, inside both the bitmap rectangle and the back buffer.
     if (part.IsEmpty()) return;
-    PrepareBackgroundRows(part.top - bitmapRect_.top, part.bottom - bitmapRect_.top);
+    RECT inBitmap = part;
+    OffsetRect(inBitmap, -bitmapRect_.left, -bitmapRect_.top);
+    PrepareBackground(inBitmap, inBitmap);
     memDC_.BitBlt(part.left - bitmapRect_.left, part.top - bitmapRect_.top, part.Width(), part.Height(), frame,
                   part.left - backBuffer.left, part.top - backBuffer.top, SRCCOPY);
 }
@@ -154,12 +172,24 @@ int CDlgWorsTrans::CaptureBackground(DC* frame, const RECT& backBuffer)
 {
     const int32_t w = bitmapRect_.Width(), h = bitmapRect_.Height();
     memDC_.SelectBitmap(GdiBitmap());
-    background_.Delete();
     backgroundComplete_ = 0;
     capturedRect_ = backBuffer;
-    backgroundRows_.clear();
-    if (w <= 0 || h <= 0 || !background_.CreateUntouched(w, h)) return -1;
-    backgroundRows_.assign(size_t(h), 0);
+    backgroundTiles_.clear();
+    // A box that grows is captured again at every step: the memory of the last capture is
+    // taken again while it has room (every tile is made afresh below), else memory with room
+    // for twice the size is had.
+    if (w <= 0 || h <= 0) {
+        background_.Delete();
+        return -1;
+    }
+    if (!background_.ResizeUntouched(w, h)) {
+        background_.Delete();
+        if (!background_.CreateUntouched(w, h, Saturate(int64_t(w) * 2), Saturate(int64_t(h) * 2)) &&
+            !background_.CreateUntouched(w, h))
+            return -1;
+    }
+    backgroundTilesAcross_ = (w + kBackgroundTile - 1) / kBackgroundTile;
+    backgroundTiles_.assign(size_t(backgroundTilesAcross_) * size_t((h + kBackgroundTile - 1) / kBackgroundTile), 0);
     memDC_.SelectBitmap(background_);
     if (frame) CopyFromFrame(frame, backBuffer, Intersection(bitmapRect_, backBuffer));
     memDC_.Flush();
@@ -557,7 +587,7 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
     }
 
     if (!background_.IsNull()) {
-        PrepareBackgroundRows(src.top, src.bottom);
+        PrepareBackground(src);
         composeDC_.BitBlt(0, 0, cw, ch, &memDC_, src.left, src.top, SRCCOPY);
     }
     else composeDC_.FillSolidRect(RECT{0, 0, cw, ch}, kWhite);

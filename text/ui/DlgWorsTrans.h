@@ -119,8 +119,9 @@ private:
     int32_t Scale(int32_t v) const { return int32_t(float(v) * zoomFactor_ + 0.5f); }
     POINT ClientToBox(POINT client) const;
     void CopyFromFrame(const DC* frame, const RECT& backBuffer, const RECT& part);
-    // Background rows top to bottom (bitmap coordinates) made white where nothing was put yet.
-    void PrepareBackgroundRows(int32_t top, int32_t bottom);
+    // The background in a part (bitmap coordinates) made white where nothing was put yet, but
+    // for what the caller overwrites next.
+    void PrepareBackground(const RECT& part, const RECT& overwritten = RECT{});
     // The box's bitmap, read through the box each time: the box makes a new one as it grows.
     gdip::Bitmap* BoxBitmap() const { return box_ ? box_->Bitmap() : nullptr; }
 
@@ -131,8 +132,11 @@ private:
     RECT bitmapRect_{};
     CSheetView* view_ = nullptr;
     GdiBitmap background_;                // the frame buffer under the bitmap rectangle
-    // Rows of the background in use; the others take no memory (a box may be very tall).
-    std::vector<uint8_t> backgroundRows_;
+    // Square tiles of the background in use, row by row; the others take no memory (a box may
+    // be very tall or very wide).
+    static constexpr int32_t kBackgroundTile = 128;
+    std::vector<uint8_t> backgroundTiles_;
+    int32_t backgroundTilesAcross_ = 0;
     MemoryDC memDC_;                      // holds the background
     CWordsLayer* layer_ = nullptr;
     CWordsBase* box_ = nullptr;           // the edited box; not owned

@@ -431,27 +431,61 @@ TEST_F(DlgWorsTransTest, ContextMenuOffersCutCopyPaste)
 
 TEST_F(DlgWorsTransTest, BackgroundIsFilledInAsTheBackBufferGrows)
 {
-    // The back buffer covers only the top of the box's bitmap rectangle (290, 192) - (1090, 392).
-    h.view->BackBufferRect = RECT{0, 0, 1200, 300};
+    // The back buffer covers only the top of the box's bitmap rectangle (290, 192) - (1090, 392),
+    // or only its left part; a point of the bitmap rectangle it covers and one it does not.
+    struct Case {
+        RECT back;
+        POINT covered, uncovered;
+    };
+    for (const Case& c : {Case{RECT{0, 0, 1200, 300}, POINT{5, 5}, POINT{5, 150}},
+                          Case{RECT{0, 0, 500, 900}, POINT{5, 150}, POINT{400, 5}}}) {
+        SCOPED_TRACE(testing::Message() << "back buffer " << c.back);
+        LayerHarness h;
+        h.view->BackBufferRect = c.back;
+        h.view->RedrawBuffers(0);
+        h.Click(300, 200);
+        h.Char('a');
+        h.Flush();
+        CDlgWorsTrans& overlay = h.Overlay();
+        EXPECT_FALSE(overlay.BackgroundComplete());
+        EXPECT_EQ(overlay.CapturedRect(), c.back);
+        EXPECT_EQ(overlay.BackgroundPixel(c.covered.x, c.covered.y), kSheetColour);
+        EXPECT_EQ(overlay.BackgroundPixel(c.uncovered.x, c.uncovered.y), RGB(255, 255, 255));   // not covered yet
+
+        // The view scrolled: the frame now covers all of it, in another colour.
+        h.view->BackBufferRect = RECT{0, 0, 1200, 900};
+        h.view->RedrawBuffers(0);
+        h.view->FrameBuffer.FillSolidRect(RECT{0, 0, 1200, 900}, RGB(1, 2, 3));
+        EXPECT_EQ(h.Layer().PaintOverlayBackground(h.view->BackBufferRect), 0);
+        EXPECT_TRUE(overlay.BackgroundComplete());
+        EXPECT_EQ(overlay.BackgroundPixel(c.covered.x, c.covered.y), kSheetColour);   // kept
+        EXPECT_EQ(overlay.BackgroundPixel(c.uncovered.x, c.uncovered.y), RGB(1, 2, 3));   // the new strip
+        EXPECT_EQ(overlay.UpdateBackground(h.view->BackBufferRect), -1);
+    }
+}
+
+TEST_F(DlgWorsTransTest, ABackgroundCapturedAgainShowsNothingOfTheLastCapture)
+{
+    // All of the bitmap rectangle (290, 192) - (1090, 592) is captured in the sheet colour.
     h.view->RedrawBuffers(0);
     h.Click(300, 200);
     h.Char('a');
     h.Flush();
     CDlgWorsTrans& overlay = h.Overlay();
-    EXPECT_FALSE(overlay.BackgroundComplete());
+    EXPECT_EQ(overlay.BackgroundPixel(5, 150), kSheetColour);
+    // Now the back buffer covers only the top, and the box grows its bitmap: the new capture
+    // shows white where the frame does not reach, whatever the memory held before.
+    h.view->BackBufferRect = RECT{0, 0, 1200, 300};
+    h.view->RedrawBuffers(0);
+    const RECT first = h.Box()->BitmapRect();
+    for (int i = 0; i < 60 && h.Box()->BitmapRect() == first; ++i) {
+        h.Char(13);
+        h.Flush();
+    }
+    ASSERT_NE(h.Box()->BitmapRect(), first);
     EXPECT_EQ(overlay.CapturedRect(), (RECT{0, 0, 1200, 300}));
     EXPECT_EQ(overlay.BackgroundPixel(5, 5), kSheetColour);
-    EXPECT_EQ(overlay.BackgroundPixel(5, 150), RGB(255, 255, 255));   // not covered yet
-
-    // The view scrolled: the frame now covers all of it, in another colour.
-    h.view->BackBufferRect = RECT{0, 0, 1200, 900};
-    h.view->RedrawBuffers(0);
-    h.view->FrameBuffer.FillSolidRect(RECT{0, 0, 1200, 900}, RGB(1, 2, 3));
-    EXPECT_EQ(h.Layer().PaintOverlayBackground(h.view->BackBufferRect), 0);
-    EXPECT_TRUE(overlay.BackgroundComplete());
-    EXPECT_EQ(overlay.BackgroundPixel(5, 5), kSheetColour);   // kept
-    EXPECT_EQ(overlay.BackgroundPixel(5, 150), RGB(1, 2, 3));   // the new strip
-    EXPECT_EQ(overlay.UpdateBackground(h.view->BackBufferRect), -1);
+    EXPECT_EQ(overlay.BackgroundPixel(5, 150), RGB(255, 255, 255));
 }
 
 }   // namespace
