@@ -128,9 +128,12 @@ void SetFaceName(LOGFONTW& lf, const char16_t* face);
 
 constexpr uint16_t LOWORD(uintptr_t v) { return uint16_t(v & 0xFFFF); }
 constexpr uint16_t HIWORD(uintptr_t v) { return uint16_t((v >> 16) & 0xFFFF); }
-constexpr int16_t GET_X_LPARAM(LPARAM l) { return int16_t(l & 0xFFFF); }
-constexpr int16_t GET_Y_LPARAM(LPARAM l) { return int16_t((l >> 16) & 0xFFFF); }
+// A point or size in an lParam keeps each coordinate whole (32 bits each): a window as tall as
+// a long text box is far more than 32,767 pixels.
+static_assert(sizeof(LPARAM) >= 8, "an lParam holds two 32-bit coordinates");
+constexpr int32_t GET_X_LPARAM(LPARAM l) { return int32_t(uint32_t(uint64_t(l) & 0xFFFFFFFFu)); }
+constexpr int32_t GET_Y_LPARAM(LPARAM l) { return int32_t(uint32_t(uint64_t(l) >> 32)); }
 constexpr LPARAM MAKELPARAM(int32_t lo, int32_t hi)
 {
-    return LPARAM(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
+    return LPARAM(uint64_t(uint32_t(lo)) | (uint64_t(uint32_t(hi)) << 32));
 }

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QFileInfo>
@@ -146,6 +147,44 @@ TEST(Window, CaptureAndCaretHaveOneOwner)
     EXPECT_FALSE(GetCaretState().visible);
     DestroyCaret();
     EXPECT_EQ(GetCaretState().owner, nullptr);
+}
+
+// A window as tall as a long text box: presses and moves far down it (and a drag above its
+// top) reach the window at the point they were made, not cut to 16 bits.
+TEST(Window, MousePointsFarIntoATallWindowArriveWhole)
+{
+    class Points : public Window {
+    public:
+        std::vector<std::pair<UINT, POINT>> seen;
+        LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
+        {
+            if (m == WM_LBUTTONDOWN || m == WM_MOUSEMOVE || m == WM_LBUTTONUP) seen.push_back({m, PointFromLParam(l)});
+            return Window::WindowProc(m, w, l);
+        }
+    };
+    Points w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 120, 50000}, 0));
+    QWidget* client = w.NativeClient();
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(client->height(), 50000);
+    const QPointF local(7, 40000), above(9, -33000);
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, client->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(client, &e);
+    };
+    send(QEvent::MouseButtonPress, local, Qt::LeftButton);
+    w.SetCapture();
+    send(QEvent::MouseMove, above, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, above, Qt::NoButton);
+    Window::ReleaseCapture();
+    ASSERT_EQ(w.seen.size(), 3u);
+    EXPECT_EQ(w.seen[0].first, UINT(WM_LBUTTONDOWN));
+    EXPECT_EQ(w.seen[0].second.x, 7);
+    EXPECT_EQ(w.seen[0].second.y, 40000);
+    EXPECT_EQ(w.seen[1].second.x, 9);
+    EXPECT_EQ(w.seen[1].second.y, -33000);
+    EXPECT_EQ(w.seen[2].first, UINT(WM_LBUTTONUP));
+    EXPECT_EQ(w.seen[2].second.y, -33000);
 }
 
 TEST(Window, ScrollBarsClampAndHide)
