@@ -472,6 +472,56 @@ int CWordsBase::PaintRunCells(gdip::Graphics& graphics, WordsRun& run, int32_t f
     return 0;
 }
 
+int32_t CWordsBase::InkReach() const
+{
+    int32_t height = 0;
+    for (const WordsRun* run : runs_) height = std::max(height, int32_t(run->Format().font.lfHeight));
+    return 3 + (height + 3) / 4;
+}
+
+void CWordsBase::ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, std::vector<RECT> areas)
+{
+    if (!bitmap_) return;
+    int64_t firstTop = INT64_MAX, firstLeft = INT64_MAX;
+    for (RECT& a : areas) {
+        a = RECT{std::max(a.left, int32_t(0)), std::max(a.top, int32_t(0)), std::min(a.right, int32_t(bitmap_->GetWidth())),
+                 std::min(a.bottom, int32_t(bitmap_->GetHeight()))};
+        if (a.left >= a.right || a.top >= a.bottom) continue;
+        FillBitmapRect(a.left, a.top, a.right, a.bottom, kBlankPixel);
+        firstTop = std::min(firstTop, int64_t(a.top));
+        firstLeft = std::min(firstLeft, int64_t(a.left));
+    }
+    if (firstTop == INT64_MAX) return;
+    // Back from the position, up to the first cell whose ink lies wholly above and left of the
+    // areas: every cell before that one lies on an earlier line or in an earlier column.
+    const int32_t reach = InkReach();
+    std::vector<std::pair<size_t, std::pair<int32_t, int32_t>>> reaching;   // area, cell
+    int32_t r = runIndex, c = cellIndex;
+    while (PrevPosition(r, c)) {
+        const WordCell* cell = CellAt(r, c);
+        if (cell->IsBreak()) continue;
+        const int64_t left = int64_t(cell->x) - reach, right = int64_t(cell->x) + cell->width + reach;
+        const int64_t top = cell->y, bottom = int64_t(cell->y) + cell->height;
+        if (bottom <= firstTop && right <= firstLeft) break;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            const RECT& a = areas[i];
+            if (left < a.right && right > a.left && top < a.bottom && bottom > a.top) reaching.push_back({i, {r, c}});
+        }
+    }
+    if (reaching.empty()) return;
+    // In text order within each area (the areas do not overlap).
+    std::stable_sort(reaching.begin(), reaching.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    gdip::Graphics graphics(bitmap_.get());
+    for (size_t k = reaching.size(); k-- > 0;) {
+        if (k + 1 == reaching.size() || reaching[k + 1].first != reaching[k].first) {
+            const RECT& a = areas[reaching[k].first];
+            graphics.SetClip(gdip::RectF(float(a.left), float(a.top), float(a.right - a.left), float(a.bottom - a.top)));
+        }
+        const auto [run, cell] = reaching[k].second;
+        PaintRunCells(graphics, *runs_[size_t(run)], cell, cell, true, 0, 0, nullptr);
+    }
+}
+
 int CWordsBase::RenderRunCells(int32_t runIndex, int32_t firstCell)
 {
     if (!bitmap_ || runIndex < 0 || runIndex >= int32_t(runs_.size())) return 0;

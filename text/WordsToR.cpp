@@ -476,6 +476,15 @@ void CWordsToR::ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t col
     if (columnRight < limit) FillBitmapRect(columnRight - kInkLeft, 0, limit - kInkLeft, BoxHeight(), kBlankPixel);
 }
 
+void CWordsToR::ClearColumnFrom(int32_t runIndex, int32_t cellIndex, int32_t x, int32_t y, int32_t columnWidth,
+                                int32_t right)
+{
+    // The old ink of the cells from (x, y) reaches a little left of the column, into the column
+    // before it, and the ink of the cells before them reaches into it.
+    right = std::min(right, Saturate(int64_t(x) + columnWidth) - kInkLeft);
+    ClearAndRedrawInkBefore(runIndex, cellIndex, RECT{Saturate(int64_t(x) - InkReach()), y, right, BoxHeight()});
+}
+
 int CWordsToR::ShiftBitmapRight(int32_t x, int32_t y, int32_t columnWidth, bool& changed)
 {
     changed = false;
@@ -567,8 +576,12 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         if (state.delta != 0) {
             if (ShiftBitmapRight(edit.p0.x, edit.p0.y, edit.w0, edit.bitmapRemade) == -2) return -1;
             edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
+            // Left of the columns that moved.
+            ClearColumnFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0,
+                            Saturate(int64_t(state.oldNextColumnX) + state.delta) - kInkLeft);
         } else {
             ClearBitmapFrom(state.oldNextColumnX, edit.p0.x, edit.p0.y, edit.w0);
+            ClearColumnFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0);
             edit.repaintRight = state.oldNextColumnX;
             // Within one column only the slots down to the break changed, old place or new.
             const WordCell* brk = CellAt(state.breakRun, state.breakCell);
@@ -584,7 +597,10 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         // The width is fitted before the old pixels are cleared, so that a bitmap that cannot be
         // had leaves everything as it was; the clearing covers the old width either way.
         if (FitWidthToText(edit.bitmapRemade) == -2) return -1;
-        if (!edit.blankAfterPen) ClearBitmapFrom(std::max(oldBoxWidth, BoxWidth()), edit.p0.x, edit.p0.y, edit.w0);
+        if (!edit.blankAfterPen) {
+            ClearBitmapFrom(std::max(oldBoxWidth, BoxWidth()), edit.p0.x, edit.p0.y, edit.w0);
+            ClearColumnFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0);
+        }
         RenderFrom(edit.firstCell, edit.firstRun);
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
         // Characters appended in the column of the start point change only their own slots.
@@ -730,6 +746,30 @@ int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
     closeColumn();
     FillBitmapRect(columnX + w - kInkLeft, 0, std::max(oldBoxWidth, BoxWidth()), BoxHeight(), kBlankPixel);
     if (!added.empty()) RenderRunRange(added.front().first, added.front().second, added.back().first, added.back().second);
+
+    // Ink reaches a little left of a column, into the one before it, where no slot moved it: the
+    // strips left of the columns whose slots changed are drawn again from the cells that reach
+    // them. The pass went on to the last cell, so every cell involved stands before the end.
+    const int32_t reach = InkReach();
+    std::vector<RECT> strips;
+    auto strip = [&](int32_t x, int32_t top) {
+        const RECT s{Saturate(int64_t(x) - reach), top, x - kInkLeft, BoxHeight()};
+        for (RECT& t : strips) {
+            if (s.left < t.right && t.left < s.right) {   // columns narrower than the reach
+                t = RECT{std::min(t.left, s.left), std::min(t.top, s.top), std::max(t.right, s.right), t.bottom};
+                return;
+            }
+        }
+        strips.push_back(s);
+    };
+    strip(edit.p0.x, edit.p0.y);
+    for (const auto& [r, c] : added) strip(CellAt(r, c)->x, CellAt(r, c)->y);
+    for (const CellMove& m : moves_) {
+        if (m.cell->x == m.oldX && m.cell->y == m.oldY) continue;
+        strip(m.oldX, m.oldY);
+        strip(m.cell->x, m.cell->y);
+    }
+    ClearAndRedrawInkBefore(int32_t(runs_.size()), 0, std::move(strips));
     return 0;
 }
 

@@ -92,6 +92,10 @@ public:
     int SetBitmapWidth(int32_t width);
     int SetBitmapHeight(int32_t height);
     void ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t columnWidth);
+    // Clears a column from (x, y) down (and the ink that reaches left of it), no further right
+    // than `right`, drawing again what the cells before the position (run, cell) put there.
+    void ClearColumnFrom(int32_t runIndex, int32_t cellIndex, int32_t x, int32_t y, int32_t columnWidth,
+                         int32_t right = INT32_MAX);
     // Moves the columns right of the edited one by the incremental delta: 0, or -2 when the
     // bitmap could not be made again (nothing changed).
     int ShiftBitmapRight(int32_t x, int32_t y, int32_t columnWidth, bool& changed);
