@@ -482,31 +482,35 @@ int32_t CWordsBase::InkReach() const
 void CWordsBase::ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, std::vector<RECT> areas)
 {
     if (!bitmap_) return;
-    int64_t firstTop = INT64_MAX, firstLeft = INT64_MAX;
-    for (RECT& a : areas) {
-        a = RECT{std::max(a.left, int32_t(0)), std::max(a.top, int32_t(0)), std::min(a.right, int32_t(bitmap_->GetWidth())),
-                 std::min(a.bottom, int32_t(bitmap_->GetHeight()))};
+    int32_t firstTop = INT32_MAX, firstLeft = INT32_MAX;
+    size_t kept = 0;
+    for (const RECT& given : areas) {
+        const RECT a{std::max(given.left, int32_t(0)), std::max(given.top, int32_t(0)),
+                     std::min(given.right, int32_t(bitmap_->GetWidth())), std::min(given.bottom, int32_t(bitmap_->GetHeight()))};
         if (a.left >= a.right || a.top >= a.bottom) continue;
         FillBitmapRect(a.left, a.top, a.right, a.bottom, kBlankPixel);
-        firstTop = std::min(firstTop, int64_t(a.top));
-        firstLeft = std::min(firstLeft, int64_t(a.left));
+        firstTop = std::min(firstTop, a.top);
+        firstLeft = std::min(firstLeft, a.left);
+        areas[kept++] = a;
     }
-    if (firstTop == INT64_MAX) return;
-    // Back from the position, up to the first cell whose ink lies wholly above and left of the
-    // areas: every cell before that one lies on an earlier line or in an earlier column.
+    areas.resize(kept);
+    if (areas.empty()) return;
+    std::sort(areas.begin(), areas.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    // Back from the position, up to the first cell whose ink, and that of every cell before it,
+    // cannot reach the areas.
     const int32_t reach = InkReach();
     std::vector<std::pair<size_t, std::pair<int32_t, int32_t>>> reaching;   // area, cell
     int32_t r = runIndex, c = cellIndex;
     while (PrevPosition(r, c)) {
         const WordCell* cell = CellAt(r, c);
         if (cell->IsBreak()) continue;
+        if (InkEndsBefore(*cell, reach, firstLeft, firstTop)) break;
         const int64_t left = int64_t(cell->x) - reach, right = int64_t(cell->x) + cell->width + reach;
         const int64_t top = cell->y, bottom = int64_t(cell->y) + cell->height;
-        if (bottom <= firstTop && right <= firstLeft) break;
-        for (size_t i = 0; i < areas.size(); ++i) {
-            const RECT& a = areas[i];
-            if (left < a.right && right > a.left && top < a.bottom && bottom > a.top) reaching.push_back({i, {r, c}});
-        }
+        // The areas a cell's ink can meet, found by halving: they stand apart left to right.
+        auto it = std::partition_point(areas.begin(), areas.end(), [&](const RECT& a) { return a.right <= left; });
+        for (; it != areas.end() && it->left < right; ++it)
+            if (top < it->bottom && bottom > it->top) reaching.push_back({size_t(it - areas.begin()), {r, c}});
     }
     if (reaching.empty()) return;
     // In text order within each area (the areas do not overlap).

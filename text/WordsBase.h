@@ -420,12 +420,18 @@ protected:
     // An edit that clears from a point: makes an area of the bitmap blank and draws into it
     // again, clipped to it, the ink that the cells before a position put there, so that with the
     // cells from the position on rendered after it the area holds what a fresh render gives.
-    // Several areas apart from each other can be given at once.
+    // Several areas, apart from each other left to right, can be given at once.
     void ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, const RECT& area)
     {
         ClearAndRedrawInkBefore(runIndex, cellIndex, std::vector<RECT>{area});
     }
     void ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, std::vector<RECT> areas);
+    // True when neither this cell's ink nor that of any cell before it can reach below `top` right
+    // of `left` (lines go down: a cell wholly above and left of it ends the walk).
+    virtual bool InkEndsBefore(const WordCell& cell, int32_t reach, int32_t left, int32_t top) const
+    {
+        return int64_t(cell.y) + cell.height <= top && int64_t(cell.x) + cell.width + reach <= left;
+    }
 
     // Draws cells left..right of one run onto a surface at an offset. lightRule selects the light
     // grey brush for light colours (the box bitmap); clip, when given, is the visible area and

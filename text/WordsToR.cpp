@@ -476,13 +476,81 @@ void CWordsToR::ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t col
     if (columnRight < limit) FillBitmapRect(columnRight - kInkLeft, 0, limit - kInkLeft, BoxHeight(), kBlankPixel);
 }
 
-void CWordsToR::ClearColumnFrom(int32_t runIndex, int32_t cellIndex, int32_t x, int32_t y, int32_t columnWidth,
-                                int32_t right)
+void CWordsToR::AddSeam(std::vector<RECT>& seams, int32_t x, int32_t top) const
 {
-    // The old ink of the cells from (x, y) reaches a little left of the column, into the column
-    // before it, and the ink of the cells before them reaches into it.
-    right = std::min(right, Saturate(int64_t(x) + columnWidth) - kInkLeft);
-    ClearAndRedrawInkBefore(runIndex, cellIndex, RECT{Saturate(int64_t(x) - InkReach()), y, right, BoxHeight()});
+    const int32_t reach = InkReach(), edge = x - kInkLeft;
+    RECT seam{Saturate(int64_t(edge) - reach), top, Saturate(int64_t(edge) + reach), BoxHeight()};
+    auto it = std::partition_point(seams.begin(), seams.end(), [&](const RECT& s) { return s.right < seam.left; });
+    // Seams of columns narrower than the reach meet: one seam then.
+    while (it != seams.end() && it->left <= seam.right) {
+        seam = RECT{std::min(seam.left, it->left), std::min(seam.top, it->top), std::max(seam.right, it->right), seam.bottom};
+        it = seams.erase(it);
+    }
+    seams.insert(it, seam);
+}
+
+std::vector<RECT> CWordsToR::SeamsFrom(int32_t runIndex, int32_t cellIndex, int32_t x, int32_t y, int32_t columnWidth,
+                                       int32_t right) const
+{
+    std::vector<RECT> seams;
+    AddSeam(seams, x, y);
+    // Every slot edge right of the point, up to the end of what was cleared.
+    int32_t columnX = x, width = columnWidth;
+    int32_t r = runIndex, c = cellIndex;
+    for (bool more = FirstCellFrom(r, c); more; more = NextPosition(r, c)) {
+        const WordCell* cell = CellAt(r, c);
+        if (cell->x == columnX) {
+            width = cell->lineHeight;
+            continue;
+        }
+        if (cell->x - kInkLeft > right) return seams;
+        columnX = cell->x;
+        width = cell->lineHeight;
+        AddSeam(seams, columnX, 0);
+    }
+    if (Saturate(int64_t(columnX) + width) - kInkLeft <= right) AddSeam(seams, Saturate(int64_t(columnX) + width), 0);
+    return seams;
+}
+
+void CWordsToR::InvalidateSeamLeftOf(POINT p)
+{
+    if (host_) host_->InvalidateOverlayRect(RECT{Saturate(int64_t(p.x) - kInkLeft - InkReach()), p.y, p.x, BoxHeight()});
+}
+
+void CWordsToR::RedrawSeams(std::vector<RECT> seams)
+{
+    if (seams.empty()) return;
+    // From the first cell whose ink lies wholly right of every seam, back.
+    const int32_t reach = InkReach();
+    int32_t right = INT32_MIN;
+    for (const RECT& seam : seams) right = std::max(right, seam.right);
+    // Columns go right in text order: the first cell of a column past the seams, by halving.
+    int32_t low = 0, high = int32_t(runs_.size());
+    auto firstX = [&](int32_t run) {
+        for (; run < int32_t(runs_.size()); ++run)
+            if (!runs_[size_t(run)]->cells.empty()) return runs_[size_t(run)]->cells.front()->x;
+        return INT32_MAX;
+    };
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (int64_t(firstX(middle)) - reach >= right)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    // Run low begins past the seams (or is the end); the run before may reach into them.
+    int32_t r = std::max(low - 1, int32_t(0)), first = 0;
+    if (r < int32_t(runs_.size())) {
+        const std::vector<WordCell*>& cells = runs_[size_t(r)]->cells;
+        first = int32_t(std::partition_point(cells.begin(), cells.end(),
+                                             [&](const WordCell* cell) { return int64_t(cell->x) - reach < right; }) -
+                        cells.begin());
+        if (first >= int32_t(cells.size())) {
+            r = low;
+            first = 0;
+        }
+    }
+    ClearAndRedrawInkBefore(r, first, std::move(seams));
 }
 
 int CWordsToR::ShiftBitmapRight(int32_t x, int32_t y, int32_t columnWidth, bool& changed)
@@ -576,32 +644,32 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         if (state.delta != 0) {
             if (ShiftBitmapRight(edit.p0.x, edit.p0.y, edit.w0, edit.bitmapRemade) == -2) return -1;
             edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
-            // Left of the columns that moved.
-            ClearColumnFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0,
-                            Saturate(int64_t(state.oldNextColumnX) + state.delta) - kInkLeft);
         } else {
             ClearBitmapFrom(state.oldNextColumnX, edit.p0.x, edit.p0.y, edit.w0);
-            ClearColumnFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0);
             edit.repaintRight = state.oldNextColumnX;
             // Within one column only the slots down to the break changed, old place or new.
             const WordCell* brk = CellAt(state.breakRun, state.breakCell);
             if (brk->x == edit.p0.x && brk->y >= edit.p0.y) {
-                edit.changed = RECT{edit.p0.x - kInkLeft, edit.p0.y, edit.p0.x + edit.w0, std::max(brk->y, breakOldY_)};
+                // With the ink either side of the column's slot.
+                const int32_t reach = InkReach();
+                edit.changed = RECT{Saturate(int64_t(edit.p0.x) - kInkLeft - reach), edit.p0.y,
+                                    Saturate(int64_t(edit.p0.x) + edit.w0 - kInkLeft + reach), std::max(brk->y, breakOldY_)};
                 edit.changedKnown = true;
             }
         }
         RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
+        RedrawSeams(SeamsFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0,
+                              Saturate(int64_t(state.oldNextColumnX) + state.delta) - kInkLeft));
     } else if (MoveRelaidPixels(edit, oldBoxWidth) == 0) {
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
     } else {
         // The width is fitted before the old pixels are cleared, so that a bitmap that cannot be
         // had leaves everything as it was; the clearing covers the old width either way.
         if (FitWidthToText(edit.bitmapRemade) == -2) return -1;
-        if (!edit.blankAfterPen) {
-            ClearBitmapFrom(std::max(oldBoxWidth, BoxWidth()), edit.p0.x, edit.p0.y, edit.w0);
-            ClearColumnFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0);
-        }
+        if (!edit.blankAfterPen) ClearBitmapFrom(std::max(oldBoxWidth, BoxWidth()), edit.p0.x, edit.p0.y, edit.w0);
         RenderFrom(edit.firstCell, edit.firstRun);
+        if (!edit.blankAfterPen)
+            RedrawSeams(SeamsFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0, std::max(oldBoxWidth, BoxWidth())));
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
         // Characters appended in the column of the start point change only their own slots.
         int32_t lr, lc;
@@ -636,7 +704,8 @@ int CWordsToR::RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth)
     const int32_t width = state.shiftMode ? Saturate(int64_t(oldBoxWidth) + state.delta) : TextBoxWidth();
     if (FitWidthTo(width, edit.bitmapRemade) == -2) return -1;
     const int32_t right = std::max(oldBoxWidth, BoxWidth());
-    MarkStale(edit.p0.x - kInkLeft, right);
+    // From where the old ink of the cells at the point reaches.
+    MarkStale(Saturate(int64_t(edit.p0.x) - kInkLeft - InkReach()), right);
     const ColumnSpan drawn = DrawnColumns();
     RenderStaleColumns(drawn.left, drawn.right);
     edit.repaintRight = right;
@@ -747,29 +816,20 @@ int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
     FillBitmapRect(columnX + w - kInkLeft, 0, std::max(oldBoxWidth, BoxWidth()), BoxHeight(), kBlankPixel);
     if (!added.empty()) RenderRunRange(added.front().first, added.front().second, added.back().first, added.back().second);
 
-    // Ink reaches a little left of a column, into the one before it, where no slot moved it: the
-    // strips left of the columns whose slots changed are drawn again from the cells that reach
-    // them. The pass went on to the last cell, so every cell involved stands before the end.
-    const int32_t reach = InkReach();
-    std::vector<RECT> strips;
-    auto strip = [&](int32_t x, int32_t top) {
-        const RECT s{Saturate(int64_t(x) - reach), top, x - kInkLeft, BoxHeight()};
-        for (RECT& t : strips) {
-            if (s.left < t.right && t.left < s.right) {   // columns narrower than the reach
-                t = RECT{std::min(t.left, s.left), std::min(t.top, s.top), std::max(t.right, s.right), t.bottom};
-                return;
-            }
-        }
-        strips.push_back(s);
+    // Ink leans out of the slots that moved: the seams of every slot whose cells changed.
+    std::vector<RECT> seams;
+    auto slot = [&](int32_t x, int32_t top) {
+        AddSeam(seams, x, top);
+        AddSeam(seams, Saturate(int64_t(x) + w), top);
     };
-    strip(edit.p0.x, edit.p0.y);
-    for (const auto& [r, c] : added) strip(CellAt(r, c)->x, CellAt(r, c)->y);
+    slot(edit.p0.x, edit.p0.y);
+    for (const auto& [r, c] : added) slot(CellAt(r, c)->x, CellAt(r, c)->y);
     for (const CellMove& m : moves_) {
         if (m.cell->x == m.oldX && m.cell->y == m.oldY) continue;
-        strip(m.oldX, m.oldY);
-        strip(m.cell->x, m.cell->y);
+        slot(m.oldX, m.oldY);
+        slot(m.cell->x, m.cell->y);
     }
-    ClearAndRedrawInkBefore(int32_t(runs_.size()), 0, std::move(strips));
+    RedrawSeams(std::move(seams));
     return 0;
 }
 
@@ -785,6 +845,7 @@ void CWordsToR::FinishEdit(const LocalEdit& edit, bool recreateCaret)
         host_->InvalidateOverlayRect(edit.changed);
     else
         host_->InvalidateColumnAndRight(edit.w0, edit.p0.x, edit.p0.y, edit.repaintRight);
+    if (!edit.changedKnown && !edit.blankAfterPen) InvalidateSeamLeftOf(edit.p0);
     if (recreateCaret && curRun_)
         host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
     else

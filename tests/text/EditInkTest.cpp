@@ -122,6 +122,16 @@ TEST_F(EditInkTest, EditsBesideOverhangingInkLeaveTheBitmapAsAFreshRender)
              const auto codes = Codes(u"W");
              b.InsertCodesAfterFormat(codes.data(), 1);
          }},
+        {"a character typed beside the next line or column", [](EditInkTest& t, CWordsBase& b) {
+             t.Type(b, u"fjfj\rjfjf");
+             t.Left(b, 7);
+             t.Type(b, u"W");
+         }},
+        {"a character deleted beside the next line or column", [](EditInkTest& t, CWordsBase& b) {
+             t.Type(b, u"fjWj\rjfjf");
+             t.Left(b, 7);
+             b.Backspace();
+         }},
     };
     for (const bool vertical : {false, true}) {
         for (const Case& c : cases) {
