@@ -489,26 +489,15 @@ void CWordsToR::AddSeam(std::vector<RECT>& seams, int32_t x, int32_t top) const
     seams.insert(it, seam);
 }
 
-std::vector<RECT> CWordsToR::SeamsFrom(int32_t runIndex, int32_t cellIndex, int32_t x, int32_t y, int32_t columnWidth,
-                                       int32_t right) const
+std::vector<RECT> CWordsToR::ClearedEdges(int32_t x, int32_t y, int32_t columnWidth, int32_t untouchedX) const
 {
+    // Inside what was cleared every cell was rendered again in order; only at its edges do
+    // cleared and kept pixels meet: left of the column from the point down, right of the column
+    // above the point, and left of the first column left as it was.
     std::vector<RECT> seams;
     AddSeam(seams, x, y);
-    // Every slot edge right of the point, up to the end of what was cleared.
-    int32_t columnX = x, width = columnWidth;
-    int32_t r = runIndex, c = cellIndex;
-    for (bool more = FirstCellFrom(r, c); more; more = NextPosition(r, c)) {
-        const WordCell* cell = CellAt(r, c);
-        if (cell->x == columnX) {
-            width = cell->lineHeight;
-            continue;
-        }
-        if (cell->x - kInkLeft > right) return seams;
-        columnX = cell->x;
-        width = cell->lineHeight;
-        AddSeam(seams, columnX, 0);
-    }
-    if (Saturate(int64_t(columnX) + width) - kInkLeft <= right) AddSeam(seams, Saturate(int64_t(columnX) + width), 0);
+    AddSeam(seams, Saturate(int64_t(x) + columnWidth), 0);
+    if (untouchedX != INT32_MAX) AddSeam(seams, untouchedX, 0);
     return seams;
 }
 
@@ -658,8 +647,7 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
             }
         }
         RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
-        RedrawSeams(SeamsFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0,
-                              Saturate(int64_t(state.oldNextColumnX) + state.delta) - kInkLeft));
+        RedrawSeams(ClearedEdges(edit.p0.x, edit.p0.y, edit.w0, Saturate(int64_t(state.oldNextColumnX) + state.delta)));
     } else if (MoveRelaidPixels(edit, oldBoxWidth) == 0) {
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
     } else {
@@ -669,7 +657,7 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         if (!edit.blankAfterPen) ClearBitmapFrom(std::max(oldBoxWidth, BoxWidth()), edit.p0.x, edit.p0.y, edit.w0);
         RenderFrom(edit.firstCell, edit.firstRun);
         if (!edit.blankAfterPen)
-            RedrawSeams(SeamsFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y, edit.w0, std::max(oldBoxWidth, BoxWidth())));
+            RedrawSeams(ClearedEdges(edit.p0.x, edit.p0.y, edit.w0, INT32_MAX));
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
         // Characters appended in the column of the start point change only their own slots.
         int32_t lr, lc;

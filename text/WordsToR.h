@@ -96,10 +96,9 @@ public:
     // rendering by slots do not reach. A seam is the band either side of the left edge of the
     // slot at x, from a row down; seams are kept apart, in order.
     void AddSeam(std::vector<RECT>& seams, int32_t x, int32_t top) const;
-    // The seams of the slots an edit cleared from its point (x, y), up to `right`, the end of
-    // what it cleared or moved, given the position of the edit's first cell.
-    std::vector<RECT> SeamsFrom(int32_t runIndex, int32_t cellIndex, int32_t x, int32_t y, int32_t columnWidth,
-                                int32_t right) const;
+    // The seams at the edges of what an edit cleared from its point (x, y) with the column
+    // width there and rendered again: up to the column at untouchedX (INT32_MAX: to the end).
+    std::vector<RECT> ClearedEdges(int32_t x, int32_t y, int32_t columnWidth, int32_t untouchedX) const;
     // Clears the seams and draws into them again every cell whose ink reaches them.
     void RedrawSeams(std::vector<RECT> seams);
     // Has the overlay repaint the seam left of a column that an edit cleared from a point.

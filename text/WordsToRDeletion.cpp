@@ -68,7 +68,7 @@ int CWordsToR::FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearW
     // Only pixels go: the freed cells are cleared and nothing is rendered.
     const int32_t right = std::max(oldWidth, BoxWidth());
     ClearBitmapFrom(right, clearFrom.x, clearFrom.y, clearWidth);
-    RedrawSeams(SeamsFrom(int32_t(runs_.size()), 0, clearFrom.x, clearFrom.y, clearWidth, right));
+    RedrawSeams(ClearedEdges(clearFrom.x, clearFrom.y, clearWidth, INT32_MAX));
     txn.Commit();
     if (host_) {
         if (fit == 0) host_->ShowOverlayForBox(1, this, boxRect_, bitmap_.get(), bitmapRect_, remade);
