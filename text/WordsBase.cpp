@@ -472,12 +472,14 @@ int CWordsBase::PaintRunCells(gdip::Graphics& graphics, WordsRun& run, int32_t f
     return 0;
 }
 
-int32_t CWordsBase::InkReach() const
+int32_t CWordsBase::TallestFont() const
 {
     int32_t height = 0;
     for (const WordsRun* run : runs_) height = std::max(height, int32_t(run->Format().font.lfHeight));
-    return 3 + (height + 3) / 4;
+    return height;
 }
+
+int32_t CWordsBase::InkReach() const { return 3 + (TallestFont() + 3) / 4; }
 
 void CWordsBase::ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, std::vector<RECT> areas)
 {
@@ -498,13 +500,13 @@ void CWordsBase::ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, st
     std::sort(areas.begin(), areas.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
     // Back from the position, up to the first cell whose ink, and that of every cell before it,
     // cannot reach the areas.
-    const int32_t reach = InkReach();
+    const int32_t tallest = TallestFont(), reach = 3 + (tallest + 3) / 4;
     std::vector<std::pair<size_t, std::pair<int32_t, int32_t>>> reaching;   // area, cell
     int32_t r = runIndex, c = cellIndex;
     while (PrevPosition(r, c)) {
         const WordCell* cell = CellAt(r, c);
         if (cell->IsBreak()) continue;
-        if (InkEndsBefore(*cell, reach, firstLeft, firstTop)) break;
+        if (InkEndsBefore(*cell, reach, tallest, firstLeft, firstTop)) break;
         const int64_t left = int64_t(cell->x) - reach, right = int64_t(cell->x) + cell->width + reach;
         const int64_t top = cell->y, bottom = int64_t(cell->y) + cell->height;
         // The areas a cell's ink can meet, found by halving: they stand apart left to right.

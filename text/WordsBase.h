@@ -427,11 +427,16 @@ protected:
     }
     void ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, std::vector<RECT> areas);
     // True when neither this cell's ink nor that of any cell before it can reach below `top` right
-    // of `left` (lines go down: a cell wholly above and left of it ends the walk).
-    virtual bool InkEndsBefore(const WordCell& cell, int32_t reach, int32_t left, int32_t top) const
+    // of `left`, `tallest` being the largest font height (lines go down: a line wholly above it
+    // ends the walk; no character's ink reaches twice its font's height below its top).
+    virtual bool InkEndsBefore(const WordCell& cell, int32_t reach, int32_t tallest, int32_t left, int32_t top) const
     {
-        return int64_t(cell.y) + cell.height <= top && int64_t(cell.x) + cell.width + reach <= left;
+        (void)reach;
+        (void)left;
+        return int64_t(cell.y) + 2 * int64_t(tallest) <= top;
     }
+    // The largest font height of the box's runs.
+    int32_t TallestFont() const;
 
     // Draws cells left..right of one run onto a surface at an offset. lightRule selects the light
     // grey brush for light colours (the box bitmap); clip, when given, is the visible area and

@@ -103,8 +103,9 @@ public:
     void RedrawSeams(std::vector<RECT> seams);
     // Has the overlay repaint the seam left of a column that an edit cleared from a point.
     void InvalidateSeamLeftOf(POINT p);
-    bool InkEndsBefore(const WordCell& cell, int32_t reach, int32_t left, int32_t top) const override
+    bool InkEndsBefore(const WordCell& cell, int32_t reach, int32_t tallest, int32_t left, int32_t top) const override
     {
+        (void)tallest;
         (void)top;   // columns go right: a column wholly left of it ends the walk
         return int64_t(cell.x) + cell.lineHeight + reach <= left;
     }
