@@ -643,9 +643,21 @@ void CWords::RenderStale(bool everything) const
 void CWords::ClearChanged(const LocalEdit& edit, int32_t limit, RowSpan drawn)
 {
     const int32_t lineBottom = Saturate(int64_t(edit.p0.y) + edit.lineClear);
-    FillBitmapRect(edit.p0.x, std::max(edit.p0.y, drawn.top), BoxWidth(), std::min(lineBottom, drawn.bottom), kBlankPixel);
+    ClearLineFrom(edit.firstRun, edit.firstCell, edit.p0.x, std::max(edit.p0.y, drawn.top), std::min(lineBottom, drawn.bottom));
     if (lineBottom < limit)
         FillBitmapRect(0, std::max(lineBottom, drawn.top), BoxWidth(), std::min(limit, drawn.bottom), kBlankPixel);
+}
+
+void CWords::ClearLineFrom(int32_t runIndex, int32_t cellIndex, int32_t x, int32_t top, int32_t bottom)
+{
+    // The old ink of the cells from x reaches a little left of it, and the ink of the cells
+    // before it a little right of it.
+    ClearAndRedrawInkBefore(runIndex, cellIndex, RECT{Saturate(int64_t(x) - InkReach()), top, BoxWidth(), bottom});
+}
+
+void CWords::InvalidateInkLeftOf(POINT p, int32_t lineHeight)
+{
+    if (host_) host_->InvalidateOverlayRect(RECT{Saturate(int64_t(p.x) - InkReach()), p.y, p.x, Saturate(int64_t(p.y) + lineHeight)});
 }
 
 void CWords::RenderChanged(const LocalEdit& edit, int32_t lastRun, int32_t lastCell, int32_t bottom, RowSpan drawn)
@@ -762,6 +774,9 @@ int CWords::RelayoutForEdit(LocalEdit& edit)
             if (ShiftBitmapBelow(edit.p0.x, edit.p0.y, edit.lineClear, edit.bitmapRemade) == -2) return -1;
             edit.repaintBottom = BoxHeight();
             changedBottom = Saturate(int64_t(state.oldNextLineY) + state.delta);
+            // Above the lines that moved.
+            ClearLineFrom(edit.firstRun, edit.firstCell, edit.p0.x, edit.p0.y,
+                          std::min(Saturate(int64_t(edit.p0.y) + edit.lineClear), changedBottom));
         } else {
             ClearChanged(edit, state.oldNextLineY, drawn);
             edit.repaintBottom = state.oldNextLineY;
@@ -788,6 +803,7 @@ void CWords::FinishEdit(const LocalEdit& edit, bool recreateCaret)
         host_->ShowOverlayForBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_, edit.bitmapRemade);
     if (wider) host_->InvalidateOverlayRect(RECT{oldWidth - 10, 0, BoxWidth(), BoxHeight()});
     host_->InvalidateLineAndBelow(edit.lineClear, edit.p0.x, edit.p0.y, edit.repaintBottom);
+    if (!edit.blankAfterPen) InvalidateInkLeftOf(edit.p0, edit.lineClear);
     if (recreateCaret && curRun_)
         host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
     else

@@ -168,6 +168,11 @@ public:
     void RenderChanged(const LocalEdit& edit, int32_t lastRun, int32_t lastCell, int32_t bottom, RowSpan drawn);
     // Clears from p0 with the line's height and the full width below down to a limit, where drawn.
     void ClearChanged(const LocalEdit& edit, int32_t limit, RowSpan drawn);
+    // Clears rows top..bottom of a line from x (and the ink that reaches left of it), drawing
+    // again what the cells before the position (run, cell) put there.
+    void ClearLineFrom(int32_t runIndex, int32_t cellIndex, int32_t x, int32_t top, int32_t bottom);
+    // Has the overlay repaint the ink that an edit's clearing restored left of a point.
+    void InvalidateInkLeftOf(POINT p, int32_t lineHeight);
     // Everything again: the bitmap cleared, the rows the view shows rendered, the rest marked.
     void RenderEverything();
 

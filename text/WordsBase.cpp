@@ -472,6 +472,62 @@ int CWordsBase::PaintRunCells(gdip::Graphics& graphics, WordsRun& run, int32_t f
     return 0;
 }
 
+int32_t CWordsBase::TallestFont() const
+{
+    int32_t height = 0;
+    for (const WordsRun* run : runs_) height = std::max(height, int32_t(run->Format().font.lfHeight));
+    return height;
+}
+
+int32_t CWordsBase::InkReach() const { return 3 + (TallestFont() + 3) / 4; }
+
+void CWordsBase::ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, std::vector<RECT> areas)
+{
+    if (!bitmap_) return;
+    int32_t firstTop = INT32_MAX, firstLeft = INT32_MAX;
+    size_t kept = 0;
+    for (const RECT& given : areas) {
+        const RECT a{std::max(given.left, int32_t(0)), std::max(given.top, int32_t(0)),
+                     std::min(given.right, int32_t(bitmap_->GetWidth())), std::min(given.bottom, int32_t(bitmap_->GetHeight()))};
+        if (a.left >= a.right || a.top >= a.bottom) continue;
+        FillBitmapRect(a.left, a.top, a.right, a.bottom, kBlankPixel);
+        firstTop = std::min(firstTop, a.top);
+        firstLeft = std::min(firstLeft, a.left);
+        areas[kept++] = a;
+    }
+    areas.resize(kept);
+    if (areas.empty()) return;
+    std::sort(areas.begin(), areas.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    // Back from the position, up to the first cell whose ink, and that of every cell before it,
+    // cannot reach the areas.
+    const int32_t tallest = TallestFont(), reach = 3 + (tallest + 3) / 4;
+    std::vector<std::pair<size_t, std::pair<int32_t, int32_t>>> reaching;   // area, cell
+    int32_t r = runIndex, c = cellIndex;
+    while (PrevPosition(r, c)) {
+        const WordCell* cell = CellAt(r, c);
+        if (cell->IsBreak()) continue;
+        if (InkEndsBefore(*cell, reach, tallest, firstLeft, firstTop)) break;
+        const int64_t left = int64_t(cell->x) - reach, right = int64_t(cell->x) + cell->width + reach;
+        const int64_t top = cell->y, bottom = int64_t(cell->y) + cell->height;
+        // The areas a cell's ink can meet, found by halving: they stand apart left to right.
+        auto it = std::partition_point(areas.begin(), areas.end(), [&](const RECT& a) { return a.right <= left; });
+        for (; it != areas.end() && it->left < right; ++it)
+            if (top < it->bottom && bottom > it->top) reaching.push_back({size_t(it - areas.begin()), {r, c}});
+    }
+    if (reaching.empty()) return;
+    // In text order within each area (the areas do not overlap).
+    std::stable_sort(reaching.begin(), reaching.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    gdip::Graphics graphics(bitmap_.get());
+    for (size_t k = reaching.size(); k-- > 0;) {
+        if (k + 1 == reaching.size() || reaching[k + 1].first != reaching[k].first) {
+            const RECT& a = areas[reaching[k].first];
+            graphics.SetClip(gdip::RectF(float(a.left), float(a.top), float(a.right - a.left), float(a.bottom - a.top)));
+        }
+        const auto [run, cell] = reaching[k].second;
+        PaintRunCells(graphics, *runs_[size_t(run)], cell, cell, true, 0, 0, nullptr);
+    }
+}
+
 int CWordsBase::RenderRunCells(int32_t runIndex, int32_t firstCell)
 {
     if (!bitmap_ || runIndex < 0 || runIndex >= int32_t(runs_.size())) return 0;

@@ -414,6 +414,29 @@ protected:
     void FillBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom, ARGB colour);
     // Whole rows made blank; a growable bitmap gives their memory back until they are drawn on.
     void BlankBitmapRows(int32_t top, int32_t bottom);
+    // How far a character's ink can reach left of its cell and right of its width: text is drawn
+    // 3 pixels left of its cell, and slanted or swash letters lean out by part of their height.
+    int32_t InkReach() const;
+    // An edit that clears from a point: makes an area of the bitmap blank and draws into it
+    // again, clipped to it, the ink that the cells before a position put there, so that with the
+    // cells from the position on rendered after it the area holds what a fresh render gives.
+    // Several areas, apart from each other left to right, can be given at once.
+    void ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, const RECT& area)
+    {
+        ClearAndRedrawInkBefore(runIndex, cellIndex, std::vector<RECT>{area});
+    }
+    void ClearAndRedrawInkBefore(int32_t runIndex, int32_t cellIndex, std::vector<RECT> areas);
+    // True when neither this cell's ink nor that of any cell before it can reach below `top` right
+    // of `left`, `tallest` being the largest font height (lines go down: a line wholly above it
+    // ends the walk; no character's ink reaches twice its font's height below its top).
+    virtual bool InkEndsBefore(const WordCell& cell, int32_t reach, int32_t tallest, int32_t left, int32_t top) const
+    {
+        (void)reach;
+        (void)left;
+        return int64_t(cell.y) + 2 * int64_t(tallest) <= top;
+    }
+    // The largest font height of the box's runs.
+    int32_t TallestFont() const;
 
     // Draws cells left..right of one run onto a surface at an offset. lightRule selects the light
     // grey brush for light colours (the box bitmap); clip, when given, is the visible area and

@@ -72,10 +72,12 @@ int CWords::FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearLine
     const int32_t bottom = std::max(oldHeight, BoxHeight());
     clearLineHeight = LaidOutLineHeight(int32_t(runs_.size()), 0, clearFrom, clearLineHeight);
     ClearBitmapFrom(ClearLimit(bottom), clearFrom.x, clearFrom.y, clearLineHeight);
+    ClearLineFrom(int32_t(runs_.size()), 0, clearFrom.x, clearFrom.y, Saturate(int64_t(clearFrom.y) + clearLineHeight));
     txn.Commit();
     if (host_) {
         if (fit == 0) host_->ShowOverlayForBox(1, this, boxRect_, bitmap_.get(), bitmapRect_, remade);
         host_->InvalidateLineAndBelow(lineHeight_, caret_.x, caret_.y, bottom);
+        InvalidateInkLeftOf(clearFrom, clearLineHeight);
         if (recreateCaret && curRun_)
             host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
         else

@@ -497,6 +497,72 @@ void CWordsToR::ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t col
     if (columnRight < limit) FillBitmapRect(columnRight - kInkLeft, 0, limit - kInkLeft, BoxHeight(), kBlankPixel);
 }
 
+void CWordsToR::AddSeam(std::vector<RECT>& seams, int32_t x, int32_t top) const
+{
+    const int32_t reach = InkReach(), edge = x - kInkLeft;
+    RECT seam{Saturate(int64_t(edge) - reach), top, Saturate(int64_t(edge) + reach), BoxHeight()};
+    auto it = std::partition_point(seams.begin(), seams.end(), [&](const RECT& s) { return s.right < seam.left; });
+    // Seams of columns narrower than the reach meet: one seam then.
+    while (it != seams.end() && it->left <= seam.right) {
+        seam = RECT{std::min(seam.left, it->left), std::min(seam.top, it->top), std::max(seam.right, it->right), seam.bottom};
+        it = seams.erase(it);
+    }
+    seams.insert(it, seam);
+}
+
+std::vector<RECT> CWordsToR::ClearedEdges(int32_t x, int32_t y, int32_t columnWidth, int32_t untouchedX) const
+{
+    // Inside what was cleared every cell was rendered again in order; only at its edges do
+    // cleared and kept pixels meet: left of the column from the point down, right of the column
+    // above the point, and left of the first column left as it was.
+    std::vector<RECT> seams;
+    AddSeam(seams, x, y);
+    AddSeam(seams, Saturate(int64_t(x) + columnWidth), 0);
+    if (untouchedX != INT32_MAX) AddSeam(seams, untouchedX, 0);
+    return seams;
+}
+
+void CWordsToR::InvalidateSeamLeftOf(POINT p)
+{
+    if (host_) host_->InvalidateOverlayRect(RECT{Saturate(int64_t(p.x) - kInkLeft - InkReach()), p.y, p.x, BoxHeight()});
+}
+
+void CWordsToR::RedrawSeams(std::vector<RECT> seams)
+{
+    if (seams.empty()) return;
+    // From the first cell whose ink lies wholly right of every seam, back.
+    const int32_t reach = InkReach();
+    int32_t right = INT32_MIN;
+    for (const RECT& seam : seams) right = std::max(right, seam.right);
+    // Columns go right in text order: the first cell of a column past the seams, by halving.
+    int32_t low = 0, high = int32_t(runs_.size());
+    auto firstX = [&](int32_t run) {
+        for (; run < int32_t(runs_.size()); ++run)
+            if (!runs_[size_t(run)]->cells.empty()) return runs_[size_t(run)]->cells.front()->x;
+        return INT32_MAX;
+    };
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (int64_t(firstX(middle)) - reach >= right)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    // Run low begins past the seams (or is the end); the run before may reach into them.
+    int32_t r = std::max(low - 1, int32_t(0)), first = 0;
+    if (r < int32_t(runs_.size())) {
+        const std::vector<WordCell*>& cells = runs_[size_t(r)]->cells;
+        first = int32_t(std::partition_point(cells.begin(), cells.end(),
+                                             [&](const WordCell* cell) { return int64_t(cell->x) - reach < right; }) -
+                        cells.begin());
+        if (first >= int32_t(cells.size())) {
+            r = low;
+            first = 0;
+        }
+    }
+    ClearAndRedrawInkBefore(r, first, std::move(seams));
+}
+
 int CWordsToR::ShiftBitmapRight(int32_t x, int32_t y, int32_t columnWidth, bool& changed)
 {
     changed = false;
@@ -594,11 +660,15 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
             // Within one column only the slots down to the break changed, old place or new.
             const WordCell* brk = CellAt(state.breakRun, state.breakCell);
             if (brk->x == edit.p0.x && brk->y >= edit.p0.y) {
-                edit.changed = RECT{edit.p0.x - kInkLeft, edit.p0.y, edit.p0.x + edit.w0, std::max(brk->y, breakOldY_)};
+                // With the ink either side of the column's slot.
+                const int32_t reach = InkReach();
+                edit.changed = RECT{Saturate(int64_t(edit.p0.x) - kInkLeft - reach), edit.p0.y,
+                                    Saturate(int64_t(edit.p0.x) + edit.w0 - kInkLeft + reach), std::max(brk->y, breakOldY_)};
                 edit.changedKnown = true;
             }
         }
         RenderRunRange(edit.firstRun, edit.firstCell, state.breakRun, state.breakCell);
+        RedrawSeams(ClearedEdges(edit.p0.x, edit.p0.y, edit.w0, Saturate(int64_t(state.oldNextColumnX) + state.delta)));
     } else if (MoveRelaidPixels(edit, oldBoxWidth) == 0) {
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
     } else {
@@ -607,6 +677,8 @@ int CWordsToR::RelayoutForEdit(LocalEdit& edit)
         if (FitWidthToText(edit.bitmapRemade) == -2) return -1;
         if (!edit.blankAfterPen) ClearBitmapFrom(std::max(oldBoxWidth, BoxWidth()), edit.p0.x, edit.p0.y, edit.w0);
         RenderFrom(edit.firstCell, edit.firstRun);
+        if (!edit.blankAfterPen)
+            RedrawSeams(ClearedEdges(edit.p0.x, edit.p0.y, edit.w0, INT32_MAX));
         edit.repaintRight = std::max(oldBoxWidth, BoxWidth());
         // Characters appended in the column of the start point change only their own slots.
         int32_t lr, lc;
@@ -641,6 +713,8 @@ int CWordsToR::RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth)
     const int32_t width = state.shiftMode ? Saturate(int64_t(oldBoxWidth) + state.delta) : TextBoxWidth();
     if (FitWidthTo(width, edit.bitmapRemade) == -2) return -1;
     const int32_t right = std::max(oldBoxWidth, BoxWidth());
+    // From where the old ink of the cells at the point reaches.
+    const int32_t inkFrom = Saturate(int64_t(edit.p0.x) - kInkLeft - InkReach());
     const ColumnSpan drawn = DrawnColumns();
     if (state.shiftMode && state.delta != 0) {
         // The columns after the break moved as a block: what the view shows of them is moved
@@ -648,10 +722,11 @@ int CWordsToR::RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth)
         const int32_t from = state.oldNextColumnX - kInkLeft, delta = state.delta;
         ShiftStale(from, delta);
         MoveColumns(from, oldBoxWidth, delta, drawn);
-        MarkStale(edit.p0.x - kInkLeft, Saturate(int64_t(from) + delta));
+        // The moved block's left edge held ink of the columns before it, which changed.
+        MarkStale(inkFrom, Saturate(int64_t(from) + delta + InkReach()));
         if (delta < 0) MarkStale(Saturate(int64_t(oldBoxWidth) + delta), oldBoxWidth);   // left behind: blank
     } else {
-        MarkStale(edit.p0.x - kInkLeft, right);
+        MarkStale(inkFrom, right);
     }
     RenderStaleColumns(drawn.left, drawn.right);
     edit.repaintRight = right;
@@ -803,6 +878,21 @@ int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
     closeColumn();
     FillBitmapRect(columnX + w - kInkLeft, 0, std::max(oldBoxWidth, BoxWidth()), BoxHeight(), kBlankPixel);
     if (!added.empty()) RenderRunRange(added.front().first, added.front().second, added.back().first, added.back().second);
+
+    // Ink leans out of the slots that moved: the seams of every slot whose cells changed.
+    std::vector<RECT> seams;
+    auto slot = [&](int32_t x, int32_t top) {
+        AddSeam(seams, x, top);
+        AddSeam(seams, Saturate(int64_t(x) + w), top);
+    };
+    slot(edit.p0.x, edit.p0.y);
+    for (const auto& [r, c] : added) slot(CellAt(r, c)->x, CellAt(r, c)->y);
+    for (const CellMove& m : moves_) {
+        if (m.cell->x == m.oldX && m.cell->y == m.oldY) continue;
+        slot(m.oldX, m.oldY);
+        slot(m.cell->x, m.cell->y);
+    }
+    RedrawSeams(std::move(seams));
     return 0;
 }
 
@@ -818,6 +908,7 @@ void CWordsToR::FinishEdit(const LocalEdit& edit, bool recreateCaret)
         host_->InvalidateOverlayRect(edit.changed);
     else
         host_->InvalidateColumnAndRight(edit.w0, edit.p0.x, edit.p0.y, edit.repaintRight);
+    if (!edit.changedKnown && !edit.blankAfterPen) InvalidateSeamLeftOf(edit.p0);
     if (recreateCaret && curRun_)
         host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
     else

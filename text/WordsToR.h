@@ -92,6 +92,23 @@ public:
     int SetBitmapWidth(int32_t width);
     int SetBitmapHeight(int32_t height);
     void ClearBitmapFrom(int32_t limit, int32_t x, int32_t y, int32_t columnWidth);
+    // Ink leans a little out of its column's slot on both sides, where clearing, moving and
+    // rendering by slots do not reach. A seam is the band either side of the left edge of the
+    // slot at x, from a row down; seams are kept apart, in order.
+    void AddSeam(std::vector<RECT>& seams, int32_t x, int32_t top) const;
+    // The seams at the edges of what an edit cleared from its point (x, y) with the column
+    // width there and rendered again: up to the column at untouchedX (INT32_MAX: to the end).
+    std::vector<RECT> ClearedEdges(int32_t x, int32_t y, int32_t columnWidth, int32_t untouchedX) const;
+    // Clears the seams and draws into them again every cell whose ink reaches them.
+    void RedrawSeams(std::vector<RECT> seams);
+    // Has the overlay repaint the seam left of a column that an edit cleared from a point.
+    void InvalidateSeamLeftOf(POINT p);
+    bool InkEndsBefore(const WordCell& cell, int32_t reach, int32_t tallest, int32_t left, int32_t top) const override
+    {
+        (void)tallest;
+        (void)top;   // columns go right: a column wholly left of it ends the walk
+        return int64_t(cell.x) + cell.lineHeight + reach <= left;
+    }
     // Moves the columns right of the edited one by the incremental delta: 0, or -2 when the
     // bitmap could not be made again (nothing changed).
     int ShiftBitmapRight(int32_t x, int32_t y, int32_t columnWidth, bool& changed);

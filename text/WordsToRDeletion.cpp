@@ -68,10 +68,12 @@ int CWordsToR::FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearW
     // Only pixels go: the freed cells are cleared and nothing is rendered.
     const int32_t right = std::max(oldWidth, BoxWidth());
     ClearBitmapFrom(right, clearFrom.x, clearFrom.y, clearWidth);
+    RedrawSeams(ClearedEdges(clearFrom.x, clearFrom.y, clearWidth, INT32_MAX));
     txn.Commit();
     if (host_) {
         if (fit == 0) host_->ShowOverlayForBox(1, this, boxRect_, bitmap_.get(), bitmapRect_, remade);
         host_->InvalidateColumnAndRight(clearWidth, clearFrom.x, clearFrom.y, right);
+        InvalidateSeamLeftOf(clearFrom);
         if (recreateCaret && curRun_)
             host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);
         else

@@ -22,6 +22,22 @@ namespace {
 // Every code has an opaque colour of its own.
 ARGB ColourOf(int32_t code) { return 0xFF000000u | ((uint32_t(code) * 2654435761u) >> 8); }
 
+// A glyph is a block of its code's colour over its cell; some letters also lean out of their cell
+// on both sides, in half-transparent ink, as font characters do (so what overlaps depends on the
+// order the cells are drawn in, and a cell's ink reaches its neighbours' slots).
+constexpr int32_t kOverhang = 2;
+bool g_leaning = false;   // the kind under test says
+bool Overhangs(int32_t code) { return g_leaning && (code == u'f' || code == u'm' || code == u'i'); }
+void DrawBlock(gdip::Graphics& graphics, const WordCell& cell, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const gdip::SolidBrush brush(ColourOf(cell.code));
+    graphics.FillRectangle(&brush, left, top, right - left, bottom - top);
+    if (!Overhangs(cell.code)) return;
+    const gdip::SolidBrush lean((ColourOf(cell.code) & 0x00FFFFFFu) | 0x80000000u);
+    graphics.FillRectangle(&lean, left - kOverhang, top, kOverhang, bottom - top);
+    graphics.FillRectangle(&lean, right, top, kOverhang, bottom - top);
+}
+
 // Every character is a glyph, drawn as a block of its colour over its cell.
 class BlockGlyphs : public GlyphSource {
 public:
@@ -33,8 +49,7 @@ public:
     int DrawGlyph(const WordsRun&, WordCell& cell, gdip::Graphics& graphics, int32_t left, int32_t top, int32_t right,
                   int32_t bottom) override
     {
-        const gdip::SolidBrush brush(ColourOf(cell.code));
-        graphics.FillRectangle(&brush, left, top, right - left, bottom - top);
+        DrawBlock(graphics, cell, left, top, right, bottom);
         return 0;
     }
 };
@@ -173,26 +188,16 @@ std::unique_ptr<gdip::Bitmap> FreshRender(const CWordsBase& box, const BoxKind& 
     static_assert(kBlankPixel == 0, "a new bitmap is blank");
     auto made = std::make_unique<gdip::Bitmap>(width, height, gdip::PixelFormat32bppPARGB);
     gdip::Bitmap& fresh = *made;
-    uint32_t* const freshBits = fresh.Bits();
-    const size_t freshStride = size_t(fresh.Stride());
-    auto fill = [&](int32_t left, int32_t y0, int32_t right, int32_t bottom, uint32_t colour) {
-        y0 -= top;
-        bottom -= top;
-        left = std::max(left, int32_t(0));
-        y0 = std::max(y0, int32_t(0));
-        right = std::min(right, width);
-        bottom = std::min(bottom, height);
-        for (int32_t y = y0; y < bottom; ++y)
-            std::fill(freshBits + size_t(y) * freshStride + left, freshBits + size_t(y) * freshStride + std::max(left, right),
-                      colour);
-    };
     bool anySelected = false;
-    for (const WordsRun* run : box.Runs())
-        for (const WordCell* cell : run->cells) {
-            if (cell->IsBreak()) continue;
-            fill(cell->x, cell->y, cell->x + cell->width, cell->y + cell->height, ColourOf(cell->code));
-            anySelected |= (cell->flags & kCellHighlighted) != 0;
-        }
+    {
+        gdip::Graphics g(&fresh);
+        for (const WordsRun* run : box.Runs())
+            for (const WordCell* cell : run->cells) {
+                if (cell->IsBreak()) continue;
+                DrawBlock(g, *cell, cell->x, cell->y - top, cell->x + cell->width, cell->y - top + cell->height);
+                anySelected |= (cell->flags & kCellHighlighted) != 0;
+            }
+    }
     if (anySelected) {
         gdip::Graphics g(&fresh);
         const gdip::SolidBrush selection(kSelectionColour);
@@ -581,6 +586,7 @@ TEST_P(BoxPropertyTest, EditsLeaveTheBitmapAsAFreshRenderWould)
     SetGlyphSource(&glyphs);
     // Every bitmap as large ones are: rows added in place, and given back far from the view.
     CWordsBase::SetGrowableFromForTest(1);
+    g_leaning = GetParam().leaningGlyphs;
     int failures = 0;
     for (int s = 0; s < sequences && failures < 3; ++s) {
         const uint32_t seed = firstSeed + uint32_t(s);
@@ -592,6 +598,7 @@ TEST_P(BoxPropertyTest, EditsLeaveTheBitmapAsAFreshRenderWould)
         }
     }
     CWordsBase::SetGrowableFromForTest(0);
+    g_leaning = false;
     SetTextMeasurer(nullptr);
     SetGlyphSource(nullptr);
 }

@@ -1,7 +1,7 @@
 // Random edit sequences over the text box interface: after every step the box bitmap must hold
 // exactly what a fresh render of the box's cells at their positions gives, and the box's size must
-// follow its text. Glyphs are opaque blocks of a colour of their own code, so pixels compare
-// exactly. Where a kind says so, the first character of every insertion must land in the slot
+// follow its text. Glyphs are opaque blocks of a colour of their own code (for a kind that says
+// so, some also lean out of their cells in half-transparent ink), so pixels compare exactly. Where a kind says so, the first character of every insertion must land in the slot
 // its caret stood for. Each box kind runs the same sequences through a description of itself:
 //
 //   INSTANTIATE_TEST_SUITE_P(Vertical, BoxPropertyTest, ::testing::Values(MyBoxKind()),
@@ -51,6 +51,8 @@ struct BoxKind {
     // when the text landed in its slot). No function (or no check): the kind is not checked.
     using LandingCheck = std::function<std::string(const CWordsBase&, int32_t firstCode)>;
     std::function<LandingCheck(const CWordsBase&)> landing;
+    // Some glyphs lean out of their cells on both sides, as font characters do.
+    bool leaningGlyphs = false;
 };
 
 inline void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.name; }

@@ -513,7 +513,7 @@ TEST_F(WordsDeletionTest, DeletingRendersOnlyWhatMoved)
     // Deleting a break moves the lines below up as pixels.
     box->PlaceCaretAt(15, 30, false);   // before e
     ASSERT_EQ(box->Backspace(), 0);
-    EXPECT_EQ(drawn(), u"ef");
+    EXPECT_EQ(drawn(), u"def");   // d, whose ink can reach the cleared part, clipped to it
     EXPECT_EQ(Layout(*box), "b@10,8 c@22,8 d@34,8 e@46,8 f@58,8 \xC2\xB6@70,8 g@10,28");
     EXPECT_EQ(Pixel(*box, 12, 30), glyphs.ink);    // g at its new place
     EXPECT_EQ(Pixel(*box, 12, 50), kBlankPixel);   // and gone from the old one

@@ -184,8 +184,9 @@ TEST_F(WordsFormatChangeTest, TheBitmapShowsTheNewRunHighlighted)
 
     std::u16string drawn;
     for (const auto& d : glyphs.drawn) drawn += char16_t(d.code);
-    EXPECT_EQ(drawn, u"bcd");   // the changed line; e and f below moved as pixels
-    EXPECT_EQ(Str(glyphs.drawn[0].rect), "(22,8)-(32,32)");   // b in its new height
+    // The changed line, with a before it clipped to the cleared part; e and f below moved as pixels.
+    EXPECT_EQ(drawn, u"abcd");
+    EXPECT_EQ(Str(glyphs.drawn[1].rect), "(22,8)-(32,32)");   // b in its new height
     ASSERT_EQ(shost.snapshots.size(), 1u);
     EXPECT_EQ(shost.snapshots[0].probed, glyphs.ink);   // taken before the highlight
     EXPECT_NE(Pixel(*box, 24, 10), glyphs.ink);         // then highlighted in the bitmap

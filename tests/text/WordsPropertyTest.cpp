@@ -44,6 +44,7 @@ BoxKind Horizontal()
 {
     BoxKind kind;
     kind.name = "Horizontal";
+    kind.leaningGlyphs = true;
     kind.make = [](const WordsFormat& format, BoxHost* host, POINT press) -> std::unique_ptr<CWordsBase> {
         auto box = std::make_unique<CWords>(format, host, press.x, press.y);
         box->AddRun(format, press.x, press.y);

@@ -148,6 +148,7 @@ BoxKind Vertical()
 {
     BoxKind kind;
     kind.name = "Vertical";
+    kind.leaningGlyphs = true;
     kind.make = [](const WordsFormat& format, BoxHost* host, POINT press) -> std::unique_ptr<CWordsBase> {
         auto box = std::make_unique<CWordsToR>(format, host, press.x, press.y);
         box->AddRun(format, press.x, press.y);

@@ -695,10 +695,11 @@ TEST_F(WordsToRTest, DeletingForward)
         ASSERT_EQ(box->DeleteForward(), 0);
         EXPECT_EQ(Layout(*box), "a@10,8 c@10,38 \xC2\xB6@10,68 d@38,8");
         EXPECT_EQ(CaretString(*box), "4 0:0 after (20,8)");
-        // Only the column down to where the break stood is repainted (and the pixel left of it).
+        // Only the column down to where the break stood is repainted (and the ink either side
+        // of it, 3 + 16 / 4 pixels).
         EXPECT_TRUE(vhost.columns.empty());
         ASSERT_EQ(vhost.overlayRects.size(), 1u);
-        EXPECT_EQ(Str(vhost.overlayRects[0]), "(9,38)-(38,98)");
+        EXPECT_EQ(Str(vhost.overlayRects[0]), "(2,38)-(44,98)");
         ExpectPixelsAsRenderedAfresh(*box);
     }
     {

@@ -207,7 +207,7 @@ TEST_F(WordsTypingTest, TypingRendersOnlyTheEditedLineAndMovesThePixelsBelow)
     Type(*box, u"x");
     std::u16string drawn;
     for (const auto& d : glyphs.drawn) drawn += char16_t(d.code);
-    EXPECT_EQ(drawn, u"xcd");
+    EXPECT_EQ(drawn, u"bxcd");   // b, whose ink can reach the cleared part, clipped to it
     ASSERT_EQ(host.lineRepaints.size(), 1u);
     EXPECT_EQ(host.lineRepaints[0], (std::vector<int32_t>{20, 34, 8, 28}));   // down to the old next line
     EXPECT_TRUE(host.shown.empty());
@@ -227,7 +227,7 @@ TEST_F(WordsTypingTest, TypingRendersOnlyTheEditedLineAndMovesThePixelsBelow)
               "\xC2\xB6@34,38/20 g@10,58/20");
     drawn.clear();
     for (const auto& d : glyphs.drawn) drawn += char16_t(d.code);
-    EXPECT_EQ(drawn, u"Xxcd");   // e, f and g were moved, not drawn
+    EXPECT_EQ(drawn, u"abXxcd");   // e, f and g were moved, not drawn
     EXPECT_EQ(Pixel(*box, 12, 40), glyphs.ink);      // e at its new place
     EXPECT_EQ(Pixel(*box, 12, 30), kBlankPixel);     // and gone from the old one
     EXPECT_EQ(Pixel(*box, 12, 60), glyphs.ink);      // g
