@@ -579,12 +579,16 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
         LayerRebuildPending = 1;
         build = true;
     }
+    FramePart part;
+    bool composedPart = false;
     if (build) {
         if (LayerRebuildPending) partOnly = false;
         // 6.
         if (LayerRebuildPending) RebuildLayerBuffer(dc);
         // 7.
-        if (!partOnly || !ComposeFramePart(composePart_)) ComposeFrameBuffer(dc);
+        part.before = frameBitmap_.ChangeStamp();
+        composedPart = partOnly && ComposeFramePart(composePart_);
+        if (!composedPart) ComposeFrameBuffer(dc);
         // 8.
         switch (CurrentToolMode) {
         case ToolPictures: pictureLayer_.DrawRubberBand(this); break;
@@ -595,17 +599,19 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
             break;
         default: break;
         }
+        part.after = frameBitmap_.ChangeStamp();
+        part.sheet = composePart_;
     }
     // 9.
     LayerRebuildPending = 0;
     // 10.
-    PaintFrameToClient(dc, visible);
+    PaintFrameToClient(dc, visible, composedPart ? &part : nullptr);
     // 11.
     if (CurrentToolMode == ToolScreenshot && screenshot_.HasSelection()) screenshot_.Paint(this, dc);
     return 0;
 }
 
-void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
+void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePart* changed)
 {
     POINT p{0, 0};
     CZoomView::DeviceToLogicalPoint(p);
@@ -614,59 +620,91 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
     const SIZE dev = TotalDeviceSize(), log = TotalLogicalSize();
     if (frameBitmap_.IsNull()) {
         dc->FillSolidRect(RECT{p.x, p.y, p.x + w, p.y + h}, BackgroundColour);
-    } else if (ZoomPercent() == 100 || dev.cx <= 0 || dev.cy <= 0) {
-        dc->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
-    } else {
-        // At a zoom the client's edges fall between sheet pixels, and the rounded visible rect
-        // would leave a column or row of the client unpainted (showing what an earlier zoom left
-        // there). The client's exact sheet rectangle is drawn instead, which the mapping turns
-        // into the whole client.
-        const RECT client = GetClientRect();
-        const POINT pos = GetDeviceScrollPosition();
-        const double kx = double(log.cx) / double(dev.cx), ky = double(log.cy) / double(dev.cy);
-        const double lx = double(pos.x) * kx, ly = double(pos.y) * ky;
-        const double lw = double(client.right) * kx, lh = double(client.bottom) * ky;
-        const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
-        const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
-        auto drawScaled = [&](DC* target) {
-            FrameBuffer.Flush();
-            gdip::Graphics g(target);
-            g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
-            g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
-                         float(lw), float(lh));
-        };
-        // The scaled picture is kept at the client's size: while the frame, the zoom, the
-        // scroll position and the back buffer's place stay, a paint only copies it. A new
-        // picture is first drawn straight onto the client (a zoom change or a composition then
-        // shows without a copy), and kept only when a paint asks for it again.
-        const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
-        if (!(key == shown_)) {
-            shown_ = ShownFrame{};
-            if (!(key == drawnOnce_)) {
-                drawnOnce_ = key;
-                drawScaled(dc);
-                return;
-            }
-            if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
-                screenDC_.SelectBitmap(GdiBitmap());
-                screenBitmap_.Create(client.right, client.bottom);
-                screenDC_.SelectBitmap(screenBitmap_);
-            }
-            if (screenBitmap_.IsNull()) {   // no memory for it: drawn straight onto the client
-                drawScaled(dc);
-                return;
-            }
-            OnPrepareDC(&screenDC_);
-            drawScaled(&screenDC_);
-            screenDC_.ResetMapping();
-            screenDC_.Flush();
-            shown_ = key;
-        }
-        // One copy at device pixels onto the client.
-        dc->ResetMapping();
-        dc->BitBlt(0, 0, client.right, client.bottom, &screenDC_, 0, 0, SRCCOPY);
-        OnPrepareDC(dc);
+        return;
     }
+    const RECT client = GetClientRect();
+    const POINT pos = GetDeviceScrollPosition();
+    const bool unscaled = ZoomPercent() == 100 || dev.cx <= 0 || dev.cy <= 0;
+    // At a zoom the client's edges fall between sheet pixels, and the rounded visible rect
+    // would leave a column or row of the client unpainted (showing what an earlier zoom left
+    // there). The client's exact sheet rectangle is drawn instead, which the mapping turns
+    // into the whole client.
+    const double kx = unscaled ? 1.0 : double(log.cx) / double(dev.cx);
+    const double ky = unscaled ? 1.0 : double(log.cy) / double(dev.cy);
+    const double lx = double(pos.x) * kx, ly = double(pos.y) * ky;
+    const double lw = double(client.right) * kx, lh = double(client.bottom) * ky;
+    const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
+    const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
+    // Draws the frame as the client shows it onto a surface prepared as the client is: all of it,
+    // or only the client's rows y0 to y1. Rows are drawn at full width, so every pixel drawn is
+    // worked out exactly as in a whole drawing.
+    auto draw = [&](DC* target, int32_t y0, int32_t y1) {
+        const bool band = y0 > 0 || y1 < client.bottom;
+        if (unscaled) {
+            if (!band) {
+                target->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
+            } else if (ZoomPercent() == 100) {
+                y1 = std::min(y1, h);
+                if (y1 > y0) target->BitBlt(p.x, p.y + y0, w, y1 - y0, &FrameBuffer, sx, sy + y0, SRCCOPY);
+            }
+            return;
+        }
+        FrameBuffer.Flush();
+        gdip::Graphics g(target);
+        g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+        if (band) g.SetClip(gdip::RectF(float(lx), float(ly + double(y0) * ky), float(lw), float(double(y1 - y0) * ky)));
+        g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
+                     float(lw), float(lh));
+    };
+    // The picture is kept at the client's size: while the frame, the zoom, the scroll position
+    // and the back buffer's place stay, a paint only copies it (a copy of the client-sized
+    // picture, rather than of rows spread over the large frame). A new picture is first drawn
+    // straight onto the client (a zoom change or a whole composition then shows without a copy),
+    // and kept only when a paint asks for it again. A picture whose frame was composed only in
+    // part is kept at once: only the rows where the part shows are drawn again, onto the kept
+    // picture when nothing else has changed since it was made, and the moves of a drag go on so.
+    const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
+    if (!(key == shown_)) {
+        int32_t y0 = 0, y1 = client.bottom;
+        ShownFrame was = shown_;
+        was.frame = key.frame;
+        if (changed && shown_.frame == changed->before && key.frame == changed->after && was == key &&
+            (ZoomPercent() == 100 || !unscaled) && screenBitmap_.Width() == client.right &&
+            screenBitmap_.Height() == client.bottom) {
+            // The filter reads sheet pixels next to the ones a client pixel stands on (further
+            // when reducing): the rows are widened by that, and by a row for rounding.
+            const int32_t margin = 2 + (200 + ZoomPercent() - 1) / std::max(ZoomPercent(), 1);
+            POINT top{0, changed->sheet.top - margin}, bottom{0, changed->sheet.bottom + margin};
+            SheetToDevice(top);
+            SheetToDevice(bottom);
+            y0 = std::clamp(top.y - 2, 0, int32_t(client.bottom));
+            y1 = std::clamp(bottom.y + 2, y0, int32_t(client.bottom));
+        }
+        shown_ = ShownFrame{};
+        if (!changed && !(key == drawnOnce_)) {
+            drawnOnce_ = key;
+            draw(dc, 0, client.bottom);
+            return;
+        }
+        if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
+            screenDC_.SelectBitmap(GdiBitmap());
+            screenBitmap_.Create(client.right, client.bottom);
+            screenDC_.SelectBitmap(screenBitmap_);
+        }
+        if (screenBitmap_.IsNull()) {   // no memory for it: drawn straight onto the client
+            draw(dc, 0, client.bottom);
+            return;
+        }
+        OnPrepareDC(&screenDC_);
+        draw(&screenDC_, y0, y1);
+        screenDC_.ResetMapping();
+        screenDC_.Flush();
+        shown_ = key;
+    }
+    // One copy at device pixels onto the client.
+    dc->ResetMapping();
+    dc->BitBlt(0, 0, client.right, client.bottom, &screenDC_, 0, 0, SRCCOPY);
+    OnPrepareDC(dc);
 }
 
 RECT CQuorlenView::VisibleSheetRect()
