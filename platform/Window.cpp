@@ -212,6 +212,7 @@ void ClientWidget::paintEvent(QPaintEvent* e)
     if (!owner_) return;
     QPainter painter(this);
     WindowData* d = owner_->Data();
+    d->invalid -= e->region();
     d->paintPainter = &painter;
     d->paintRect = FromQRect(e->rect());
     painter.setClipRegion(e->region());
@@ -764,13 +765,17 @@ void Window::Invalidate(bool) { InvalidateRect(nullptr); }
 void Window::InvalidateRect(const RECT* rect, bool)
 {
     if (!data_->client) return;
-    if (rect) data_->client->update(ToQRect(*rect));
-    else data_->client->update();
+    const QRect r = rect ? ToQRect(*rect) & data_->client->rect() : data_->client->rect();
+    data_->invalid += r;
+    data_->client->update(r);
 }
 
 void Window::UpdateWindow()
 {
-    if (data_->client && data_->client->isVisible()) data_->client->repaint();
+    // Paints what is invalid now, and nothing when nothing is.
+    if (!data_->client || !data_->client->isVisible() || data_->invalid.isEmpty()) return;
+    const QRegion invalid = data_->invalid;
+    data_->client->repaint(invalid);
 }
 
 DC* Window::CurrentPaintDC()
