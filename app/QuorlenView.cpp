@@ -104,6 +104,9 @@ int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
 
 int CQuorlenView::RequestComposeOf(const RECT& sheetRect)
 {
+    // Where the part shows is painted again.
+    RECT shown = ClientAreaOfSheetPart(sheetRect);
+    if (!shown.IsEmpty()) InvalidateRect(&shown, false);
     // A composition already pending that was not asked for in parts stays whole.
     if (ComposePending == 0) {
         composePart_ = sheetRect;
@@ -636,23 +639,29 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePa
     const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
     const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
     // Draws the frame as the client shows it onto a surface prepared as the client is: all of it,
-    // or only the client's rows y0 to y1. Rows are drawn at full width, so every pixel drawn is
-    // worked out exactly as in a whole drawing.
-    auto draw = [&](DC* target, int32_t y0, int32_t y1) {
-        const bool band = y0 > 0 || y1 < client.bottom;
+    // or only what lies in `area` (client pixels). At a zoom that is done in whole rows, so every
+    // pixel drawn is worked out exactly as in a whole drawing.
+    const RECT all = client;
+    auto draw = [&](DC* target, const RECT& area) {
+        const bool whole = area == all;
         if (unscaled) {
-            if (!band) {
+            if (whole) {
                 target->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
             } else if (ZoomPercent() == 100) {
-                y1 = std::min(y1, h);
-                if (y1 > y0) target->BitBlt(p.x, p.y + y0, w, y1 - y0, &FrameBuffer, sx, sy + y0, SRCCOPY);
+                RECT r;
+                if (IntersectRect(r, area, RECT{0, 0, w, h}))
+                    target->BitBlt(p.x + r.left, p.y + r.top, r.Width(), r.Height(), &FrameBuffer, sx + r.left,
+                                   sy + r.top, SRCCOPY);
             }
             return;
         }
+        if (area.IsEmpty()) return;
         FrameBuffer.Flush();
         gdip::Graphics g(target);
         g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
-        if (band) g.SetClip(gdip::RectF(float(lx), float(ly + double(y0) * ky), float(lw), float(double(y1 - y0) * ky)));
+        if (!whole)
+            g.SetClip(gdip::RectF(float(lx), float(ly + double(area.top) * ky), float(lw),
+                                  float(double(area.Height()) * ky)));
         g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
                      float(lw), float(lh));
     };
@@ -661,29 +670,23 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePa
     // picture, rather than of rows spread over the large frame). A new picture is first drawn
     // straight onto the client (a zoom change or a whole composition then shows without a copy),
     // and kept only when a paint asks for it again. A picture whose frame was composed only in
-    // part is kept at once: only the rows where the part shows are drawn again, onto the kept
-    // picture when nothing else has changed since it was made, and the moves of a drag go on so.
+    // part is kept at once: only where the part shows (in whole rows at a zoom) is drawn again,
+    // onto the kept picture when nothing else has changed since it was made, and the moves of a
+    // drag go on so.
     const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
     if (!(key == shown_)) {
-        int32_t y0 = 0, y1 = client.bottom;
+        RECT area = all;
         ShownFrame was = shown_;
         was.frame = key.frame;
         if (changed && shown_.frame == changed->before && key.frame == changed->after && was == key &&
             (ZoomPercent() == 100 || !unscaled) && screenBitmap_.Width() == client.right &&
             screenBitmap_.Height() == client.bottom) {
-            // The filter reads sheet pixels next to the ones a client pixel stands on (further
-            // when reducing): the rows are widened by that, and by a row for rounding.
-            const int32_t margin = 2 + (200 + ZoomPercent() - 1) / std::max(ZoomPercent(), 1);
-            POINT top{0, changed->sheet.top - margin}, bottom{0, changed->sheet.bottom + margin};
-            SheetToDevice(top);
-            SheetToDevice(bottom);
-            y0 = std::clamp(top.y - 2, 0, int32_t(client.bottom));
-            y1 = std::clamp(bottom.y + 2, y0, int32_t(client.bottom));
+            area = ClientAreaOfSheetPart(changed->sheet);
         }
         shown_ = ShownFrame{};
         if (!changed && !(key == drawnOnce_)) {
             drawnOnce_ = key;
-            draw(dc, 0, client.bottom);
+            draw(dc, all);
             return;
         }
         if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
@@ -692,11 +695,11 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePa
             screenDC_.SelectBitmap(screenBitmap_);
         }
         if (screenBitmap_.IsNull()) {   // no memory for it: drawn straight onto the client
-            draw(dc, 0, client.bottom);
+            draw(dc, all);
             return;
         }
         OnPrepareDC(&screenDC_);
-        draw(&screenDC_, y0, y1);
+        draw(&screenDC_, area);
         screenDC_.ResetMapping();
         screenDC_.Flush();
         shown_ = key;
@@ -705,6 +708,20 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePa
     dc->ResetMapping();
     dc->BitBlt(0, 0, client.right, client.bottom, &screenDC_, 0, 0, SRCCOPY);
     OnPrepareDC(dc);
+}
+
+RECT CQuorlenView::ClientAreaOfSheetPart(const RECT& sheet)
+{
+    // The filter reads sheet pixels next to the ones a client pixel stands on, further when
+    // reducing (the reduction's box, then the bilinear draw of it).
+    const int32_t zoom = std::max(ZoomPercent(), 1);
+    const int32_t margin = 2 + (200 + zoom - 1) / zoom;
+    RECT r{sheet.left - margin, sheet.top - margin, sheet.right + margin, sheet.bottom + margin};
+    SheetToDeviceRect(r);
+    const RECT client = GetClientRect();
+    RECT out;
+    if (!IntersectRect(out, RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2}, client)) return RECT{};
+    return out;
 }
 
 RECT CQuorlenView::VisibleSheetRect()

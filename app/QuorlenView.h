@@ -159,6 +159,10 @@ protected:
     // Step 7 for a part of the back buffer (sheet coordinates) when only that part changed;
     // false when the frame cannot be composed in part (it must then be composed whole).
     bool ComposeFramePart(const RECT& part);
+    // The client pixels that a change of the frame within a sheet rectangle can change: the
+    // rectangle where it shows, widened by what the zoom's filter reads around a pixel and by a
+    // pixel for rounding, within the client.
+    RECT ClientAreaOfSheetPart(const RECT& sheet);
     // What a paint's composition in part changed: the frame's change stamps before and after it,
     // and the part (sheet coordinates).
     struct FramePart {

@@ -220,9 +220,12 @@ void SetZoom(int32_t zoom)
 
 // Runs `prepare` (timed with the repaint when `timePrepare`), then the view's repaint, then the
 // floor's, per iteration; the view's time is the benchmark's, the floor's and the ratio are
-// counters.
+// counters. When `prepare` is a user's action that paints the view itself (a drag move paints at
+// once), the view is not painted again: only what the action left for the event loop is done.
+enum class ViewPaint { Whole, AsTheActionLeftIt };
 template <typename Prepare>
-void RepaintAgainstFloor(benchmark::State& state, FloorWidget::Mode floorMode, Prepare prepare, bool timePrepare = false)
+void RepaintAgainstFloor(benchmark::State& state, FloorWidget::Mode floorMode, Prepare prepare, bool timePrepare = false,
+                         ViewPaint paint = ViewPaint::Whole)
 {
     const int32_t zoom = int32_t(state.range(0));
     SetZoom(zoom);
@@ -234,8 +237,12 @@ void RepaintAgainstFloor(benchmark::State& state, FloorWidget::Mode floorMode, P
         const auto start = Clock::now();
         prepare();
         const auto t0 = timePrepare ? start : Clock::now();
-        g_view->Invalidate(false);
-        g_view->UpdateWindow();
+        if (paint == ViewPaint::Whole) {
+            g_view->Invalidate(false);
+            g_view->UpdateWindow();
+        } else {
+            QCoreApplication::processEvents();
+        }
         const auto t1 = Clock::now();
         g_floor->RepaintFloor();
         const auto t2 = Clock::now();
@@ -324,8 +331,8 @@ BENCHMARK(BM_RebuildBothBuffers)->Arg(25)->Arg(100)->Arg(150)->Arg(400)->UseManu
 void BM_DragBox(benchmark::State& state)
 {
     // A box held by its move handle goes back and forth by 30 pixels: each move (timed from its
-    // message) composes the frame where the box was and is, and paints. The floor composes and
-    // shows the same two rectangles.
+    // message, with what it leaves for the event loop) composes the frame where the box was and
+    // is, and paints at once. The floor composes and shows the same two rectangles.
     const CWordsBase& box = *g_view->TextLayer().Boxes()[7];
     POINT at{box.BoxRect().left - 10, box.BoxRect().top + 10};
     g_view->SheetToDevice(at);
@@ -339,7 +346,7 @@ void BM_DragBox(benchmark::State& state)
             g_view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + step, at.y));
             g_floor->damage = {was, box.BoxRect()};
         },
-        true);
+        true, ViewPaint::AsTheActionLeftIt);
     g_view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + step, at.y));
     g_floor->damage.clear();
 }

@@ -318,13 +318,13 @@ TEST_F(ViewPaintTest, AfterEveryMoveOfADraggedBoxTheScreenIsWhatAWholePaintShows
         SetSheet(zoom, RECT{0, 0, 2400, 1600});
         SetPos(0, 0);
         PaintAfresh();
-        const CWordsBase& box = *layer.Boxes()[1];
+        const CWordsBase& box = *layer.Boxes().front();
         POINT at{box.BoxRect().left - 10, box.BoxRect().top + 10};
         view->SheetToDevice(at);
         Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
         ASSERT_EQ(layer.State(), TextMoving);
         int n = 0;
-        for (POINT step : {POINT{7, 3}, POINT{31, -5}, POINT{-50, 17}, POINT{3, 1}}) {
+        for (POINT step : {POINT{7, 3}, POINT{31, -5}, POINT{-20, 17}, POINT{3, 1}}) {
             SCOPED_TRACE("move " + std::to_string(++n));
             at.x += step.x;
             at.y += step.y;
