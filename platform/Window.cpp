@@ -19,6 +19,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/detail/QtBridge.h"
 #include "platform/detail/WindowWidgets.h"
@@ -772,9 +773,10 @@ void Window::InvalidateRect(const RECT* rect, bool)
 
 void Window::UpdateWindow()
 {
-    // Paints what is invalid now, and nothing when nothing is.
+    // Paints what is invalid now, and nothing when nothing is. The toolkit paints it all (or
+    // keeps it dirty until the window can be painted); what a child covered stays its own.
     if (!data_->client || !data_->client->isVisible() || data_->invalid.isEmpty()) return;
-    const QRegion invalid = data_->invalid;
+    const QRegion invalid = std::exchange(data_->invalid, QRegion());
     data_->client->repaint(invalid);
 }
 
