@@ -104,6 +104,9 @@ int CQuorlenView::RequestRedraw(uint8_t rebuildLayer)
 
 int CQuorlenView::RequestComposeOf(const RECT& sheetRect)
 {
+    // Where the part shows is painted again.
+    RECT shown = ClientAreaOfSheetPart(sheetRect);
+    if (!shown.IsEmpty()) InvalidateRect(&shown, false);
     // A composition already pending that was not asked for in parts stays whole.
     if (ComposePending == 0) {
         composePart_ = sheetRect;
@@ -579,12 +582,16 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
         LayerRebuildPending = 1;
         build = true;
     }
+    FramePart part;
+    bool composedPart = false;
     if (build) {
         if (LayerRebuildPending) partOnly = false;
         // 6.
         if (LayerRebuildPending) RebuildLayerBuffer(dc);
         // 7.
-        if (!partOnly || !ComposeFramePart(composePart_)) ComposeFrameBuffer(dc);
+        part.before = frameBitmap_.ChangeStamp();
+        composedPart = partOnly && ComposeFramePart(composePart_);
+        if (!composedPart) ComposeFrameBuffer(dc);
         // 8.
         switch (CurrentToolMode) {
         case ToolPictures: pictureLayer_.DrawRubberBand(this); break;
@@ -595,17 +602,19 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
             break;
         default: break;
         }
+        part.after = frameBitmap_.ChangeStamp();
+        part.sheet = composePart_;
     }
     // 9.
     LayerRebuildPending = 0;
     // 10.
-    PaintFrameToClient(dc, visible);
+    PaintFrameToClient(dc, visible, composedPart ? &part : nullptr);
     // 11.
     if (CurrentToolMode == ToolScreenshot && screenshot_.HasSelection()) screenshot_.Paint(this, dc);
     return 0;
 }
 
-void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
+void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePart* changed)
 {
     POINT p{0, 0};
     CZoomView::DeviceToLogicalPoint(p);
@@ -614,59 +623,105 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible)
     const SIZE dev = TotalDeviceSize(), log = TotalLogicalSize();
     if (frameBitmap_.IsNull()) {
         dc->FillSolidRect(RECT{p.x, p.y, p.x + w, p.y + h}, BackgroundColour);
-    } else if (ZoomPercent() == 100 || dev.cx <= 0 || dev.cy <= 0) {
-        dc->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
-    } else {
-        // At a zoom the client's edges fall between sheet pixels, and the rounded visible rect
-        // would leave a column or row of the client unpainted (showing what an earlier zoom left
-        // there). The client's exact sheet rectangle is drawn instead, which the mapping turns
-        // into the whole client.
-        const RECT client = GetClientRect();
-        const POINT pos = GetDeviceScrollPosition();
-        const double kx = double(log.cx) / double(dev.cx), ky = double(log.cy) / double(dev.cy);
-        const double lx = double(pos.x) * kx, ly = double(pos.y) * ky;
-        const double lw = double(client.right) * kx, lh = double(client.bottom) * ky;
-        const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
-        const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
-        auto drawScaled = [&](DC* target) {
-            FrameBuffer.Flush();
-            gdip::Graphics g(target);
-            g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
-            g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
-                         float(lw), float(lh));
-        };
-        // The scaled picture is kept at the client's size: while the frame, the zoom, the
-        // scroll position and the back buffer's place stay, a paint only copies it. A new
-        // picture is first drawn straight onto the client (a zoom change or a composition then
-        // shows without a copy), and kept only when a paint asks for it again.
-        const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
-        if (!(key == shown_)) {
-            shown_ = ShownFrame{};
-            if (!(key == drawnOnce_)) {
-                drawnOnce_ = key;
-                drawScaled(dc);
-                return;
-            }
-            if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
-                screenDC_.SelectBitmap(GdiBitmap());
-                screenBitmap_.Create(client.right, client.bottom);
-                screenDC_.SelectBitmap(screenBitmap_);
-            }
-            if (screenBitmap_.IsNull()) {   // no memory for it: drawn straight onto the client
-                drawScaled(dc);
-                return;
-            }
-            OnPrepareDC(&screenDC_);
-            drawScaled(&screenDC_);
-            screenDC_.ResetMapping();
-            screenDC_.Flush();
-            shown_ = key;
-        }
-        // One copy at device pixels onto the client.
-        dc->ResetMapping();
-        dc->BitBlt(0, 0, client.right, client.bottom, &screenDC_, 0, 0, SRCCOPY);
-        OnPrepareDC(dc);
+        return;
     }
+    const RECT client = GetClientRect();
+    const POINT pos = GetDeviceScrollPosition();
+    const bool unscaled = ZoomPercent() == 100 || dev.cx <= 0 || dev.cy <= 0;
+    // At a zoom the client's edges fall between sheet pixels, and the rounded visible rect
+    // would leave a column or row of the client unpainted (showing what an earlier zoom left
+    // there). The client's exact sheet rectangle is drawn instead, which the mapping turns
+    // into the whole client.
+    const double kx = unscaled ? 1.0 : double(log.cx) / double(dev.cx);
+    const double ky = unscaled ? 1.0 : double(log.cy) / double(dev.cy);
+    const double lx = double(pos.x) * kx, ly = double(pos.y) * ky;
+    const double lw = double(client.right) * kx, lh = double(client.bottom) * ky;
+    const double fx = lx + double(SheetExtent.left - BackBufferRect.left);
+    const double fy = ly + double(SheetExtent.top - BackBufferRect.top);
+    // Draws the frame as the client shows it onto a surface prepared as the client is: all of it,
+    // or only what lies in `area` (client pixels). At a zoom that is done in whole rows, so every
+    // pixel drawn is worked out exactly as in a whole drawing.
+    const RECT all = client;
+    auto draw = [&](DC* target, const RECT& area) {
+        const bool whole = area == all;
+        if (unscaled) {
+            if (whole) {
+                target->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
+            } else if (ZoomPercent() == 100) {
+                RECT r;
+                if (IntersectRect(r, area, RECT{0, 0, w, h}))
+                    target->BitBlt(p.x + r.left, p.y + r.top, r.Width(), r.Height(), &FrameBuffer, sx + r.left,
+                                   sy + r.top, SRCCOPY);
+            }
+            return;
+        }
+        if (area.IsEmpty()) return;
+        FrameBuffer.Flush();
+        gdip::Graphics g(target);
+        g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+        if (!whole)
+            g.SetClip(gdip::RectF(float(lx), float(ly + double(area.top) * ky), float(lw),
+                                  float(double(area.Height()) * ky)));
+        g.DrawBitmap(frameBitmap_, gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy),
+                     float(lw), float(lh));
+    };
+    // The picture is kept at the client's size: while the frame, the zoom, the scroll position
+    // and the back buffer's place stay, a paint only copies it (a copy of the client-sized
+    // picture, rather than of rows spread over the large frame). A new picture is first drawn
+    // straight onto the client (a zoom change or a whole composition then shows without a copy),
+    // and kept only when a paint asks for it again. A picture whose frame was composed only in
+    // part is kept at once: only where the part shows (in whole rows at a zoom) is drawn again,
+    // onto the kept picture when nothing else has changed since it was made, and the moves of a
+    // drag go on so.
+    const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
+    if (!(key == shown_)) {
+        RECT area = all;
+        ShownFrame was = shown_;
+        was.frame = key.frame;
+        if (changed && shown_.frame == changed->before && key.frame == changed->after && was == key &&
+            (ZoomPercent() == 100 || !unscaled) && screenBitmap_.Width() == client.right &&
+            screenBitmap_.Height() == client.bottom) {
+            area = ClientAreaOfSheetPart(changed->sheet);
+        }
+        shown_ = ShownFrame{};
+        if (!changed && !(key == drawnOnce_)) {
+            drawnOnce_ = key;
+            draw(dc, all);
+            return;
+        }
+        if (screenBitmap_.Width() != client.right || screenBitmap_.Height() != client.bottom) {
+            screenDC_.SelectBitmap(GdiBitmap());
+            screenBitmap_.Create(client.right, client.bottom);
+            screenDC_.SelectBitmap(screenBitmap_);
+        }
+        if (screenBitmap_.IsNull()) {   // no memory for it: drawn straight onto the client
+            draw(dc, all);
+            return;
+        }
+        OnPrepareDC(&screenDC_);
+        draw(&screenDC_, area);
+        screenDC_.ResetMapping();
+        screenDC_.Flush();
+        shown_ = key;
+    }
+    // One copy at device pixels onto the client.
+    dc->ResetMapping();
+    dc->BitBlt(0, 0, client.right, client.bottom, &screenDC_, 0, 0, SRCCOPY);
+    OnPrepareDC(dc);
+}
+
+RECT CQuorlenView::ClientAreaOfSheetPart(const RECT& sheet)
+{
+    // The filter reads sheet pixels next to the ones a client pixel stands on, further when
+    // reducing (the reduction's box, then the bilinear draw of it).
+    const int32_t zoom = std::max(ZoomPercent(), 1);
+    const int32_t margin = 2 + (200 + zoom - 1) / zoom;
+    RECT r{sheet.left - margin, sheet.top - margin, sheet.right + margin, sheet.bottom + margin};
+    SheetToDeviceRect(r);
+    const RECT client = GetClientRect();
+    RECT out;
+    if (!IntersectRect(out, RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2}, client)) return RECT{};
+    return out;
 }
 
 RECT CQuorlenView::VisibleSheetRect()

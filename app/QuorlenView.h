@@ -159,8 +159,19 @@ protected:
     // Step 7 for a part of the back buffer (sheet coordinates) when only that part changed;
     // false when the frame cannot be composed in part (it must then be composed whole).
     bool ComposeFramePart(const RECT& part);
-    // Paint step 10: the visible part of the frame buffer onto the whole client, scaled by the zoom.
-    void PaintFrameToClient(DC* dc, const RECT& visible);
+    // The client pixels that a change of the frame within a sheet rectangle can change: the
+    // rectangle where it shows, widened by what the zoom's filter reads around a pixel and by a
+    // pixel for rounding, within the client.
+    RECT ClientAreaOfSheetPart(const RECT& sheet);
+    // What a paint's composition in part changed: the frame's change stamps before and after it,
+    // and the part (sheet coordinates).
+    struct FramePart {
+        uint64_t before = 0, after = 0;
+        RECT sheet{};
+    };
+    // Paint step 10: the visible part of the frame buffer onto the whole client, scaled by the
+    // zoom; `changed` when this paint composed the frame only in part.
+    void PaintFrameToClient(DC* dc, const RECT& visible, const FramePart* changed);
     // After a zoom change: the text layer follows in text mode.
     void AfterZoomChange(int result);
     // Writes the whole file set as folder + xmlName and folder + BASE + "/", BASE being xmlName
@@ -205,7 +216,7 @@ private:
     // The layer buffer's change stamp when a rebuild left it the plain background colour, else 0.
     uint64_t plainLayer_ = 0;
     COLORREF plainColour_ = 0;
-    // The frame as the last paint at a zoom other than 100 % put it on the client, and what it
+    // The frame as the last paint put it on the client (kept at the client's size), and what it
     // was made from.
     struct ShownFrame {
         uint64_t frame = 0;

@@ -8,7 +8,9 @@
 //
 // Each benchmark times its floor in the same loop: a plain Qt widget of the client's size whose
 // paint is one drawImage of a frame image (scaled as the view scales at 150 %), repainted the
-// same way. The counters give the floor's time per repaint and the ratio of the two.
+// same way. It is shown as the view is: a child at the view's place inside a plain top-level
+// widget of the main window's size, so both paint into a backing store of the same size at the
+// same offset. The counters give the floor's time per repaint and the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -87,7 +89,8 @@ void FillSheet()
     Process();
 }
 
-// The least Qt work for the same screen, in a plain Qt widget of the client's size:
+// The least Qt work for the same screen, in a plain Qt widget of the client's size (placed in a
+// plain top-level widget as the view is in the main window):
 // - Copy: one 1:1 drawImage of a client-sized image (all a repaint with nothing changed needs);
 // - Scaled: one drawImage of what is shown (the visible part of a frame-sized image), scaled
 //   smoothly to the client as the zoom asks;
@@ -98,7 +101,7 @@ void FillSheet()
 class FloorWidget : public QWidget {
 public:
     enum Mode { Copy, Scaled, Compose, ComposeDamage };
-    FloorWidget() : client_(kClientW, kClientH, QImage::Format_RGB32)
+    explicit FloorWidget(QWidget* parent) : QWidget(parent), client_(kClientW, kClientH, QImage::Format_RGB32)
     {
         client_.fill(Qt::white);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -217,9 +220,12 @@ void SetZoom(int32_t zoom)
 
 // Runs `prepare` (timed with the repaint when `timePrepare`), then the view's repaint, then the
 // floor's, per iteration; the view's time is the benchmark's, the floor's and the ratio are
-// counters.
+// counters. When `prepare` is a user's action that paints the view itself (a drag move paints at
+// once), the view is not painted again: only what the action left for the event loop is done.
+enum class ViewPaint { Whole, AsTheActionLeftIt };
 template <typename Prepare>
-void RepaintAgainstFloor(benchmark::State& state, FloorWidget::Mode floorMode, Prepare prepare, bool timePrepare = false)
+void RepaintAgainstFloor(benchmark::State& state, FloorWidget::Mode floorMode, Prepare prepare, bool timePrepare = false,
+                         ViewPaint paint = ViewPaint::Whole)
 {
     const int32_t zoom = int32_t(state.range(0));
     SetZoom(zoom);
@@ -231,8 +237,12 @@ void RepaintAgainstFloor(benchmark::State& state, FloorWidget::Mode floorMode, P
         const auto start = Clock::now();
         prepare();
         const auto t0 = timePrepare ? start : Clock::now();
-        g_view->Invalidate(false);
-        g_view->UpdateWindow();
+        if (paint == ViewPaint::Whole) {
+            g_view->Invalidate(false);
+            g_view->UpdateWindow();
+        } else {
+            QCoreApplication::processEvents();
+        }
         const auto t1 = Clock::now();
         g_floor->RepaintFloor();
         const auto t2 = Clock::now();
@@ -321,8 +331,8 @@ BENCHMARK(BM_RebuildBothBuffers)->Arg(25)->Arg(100)->Arg(150)->Arg(400)->UseManu
 void BM_DragBox(benchmark::State& state)
 {
     // A box held by its move handle goes back and forth by 30 pixels: each move (timed from its
-    // message) composes the frame where the box was and is, and paints. The floor composes and
-    // shows the same two rectangles.
+    // message, with what it leaves for the event loop) composes the frame where the box was and
+    // is, and paints at once. The floor composes and shows the same two rectangles.
     const CWordsBase& box = *g_view->TextLayer().Boxes()[7];
     POINT at{box.BoxRect().left - 10, box.BoxRect().top + 10};
     g_view->SheetToDevice(at);
@@ -336,7 +346,7 @@ void BM_DragBox(benchmark::State& state)
             g_view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + step, at.y));
             g_floor->damage = {was, box.BoxRect()};
         },
-        true);
+        true, ViewPaint::AsTheActionLeftIt);
     g_view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + step, at.y));
     g_floor->damage.clear();
 }
@@ -357,8 +367,8 @@ BENCHMARK(BM_ScrollWithinMargin)->Arg(100)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    // The floor widget lives as long as the benchmarks run.
-    static std::unique_ptr<FloorWidget> floor;
+    // The floor widget and its top-level live as long as the benchmarks run.
+    static std::unique_ptr<QWidget> floorFrame;
     return RunBenchmarksInApp(argc, argv, [](CQuorlenApp& app, const std::string&) {
         g_frame = dynamic_cast<CMainFrame*>(app.GetMainWnd());
         g_view = CQuorlenView::GetActiveSheetView();
@@ -375,14 +385,21 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the view's client is %d x %d, not %d x %d\n", c.right, c.bottom, kClientW, kClientH);
             return false;
         }
-        floor = std::make_unique<FloorWidget>();
-        g_floor = floor.get();
-        floor->show();
-        for (int i = 0; i < 50 && !(floor->windowHandle() && floor->windowHandle()->isExposed()); ++i) Process();
+        // The floor's top-level has the main window's size, and the floor stands in it where
+        // the view's client stands in the main window.
+        const QWidget* client = g_view->NativeClient();
+        const QWidget* main = client->window();
+        floorFrame = std::make_unique<QWidget>();
+        floorFrame->setAttribute(Qt::WA_OpaquePaintEvent);
+        floorFrame->resize(main->size());
+        g_floor = new FloorWidget(floorFrame.get());
+        g_floor->move(client->mapTo(main, QPoint(0, 0)));
+        floorFrame->show();
+        for (int i = 0; i < 50 && !(floorFrame->windowHandle() && floorFrame->windowHandle()->isExposed()); ++i) Process();
         return true;
     }, [] {
         // A widget goes before the toolkit's application does.
         g_floor = nullptr;
-        floor.reset();
+        floorFrame.reset();
     });
 }

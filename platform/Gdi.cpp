@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -76,17 +77,21 @@ std::shared_ptr<ImageData> MapImage(int32_t width, int32_t height, bool reusable
     return data;
 }
 
-// The one spare mapping, and the count of mappings kept so far (the helper thread that gives
-// one back after the hold knows it by that count).
+// The one spare mapping, and the count of mappings kept so far. One helper thread gives a kept
+// mapping back after the hold; it is started with the first one kept and is woken and joined when
+// the program ends, so that no thread of ours outlives it.
 struct SpareMapping {
     std::mutex mutex;
+    std::condition_variable changed;
     void* at = nullptr;
     size_t length = 0;
     uint64_t kept = 0;
+    bool ending = false;
+    std::thread holder;
 };
 SpareMapping& Spare()
 {
-    static SpareMapping* spare = new SpareMapping;   // never destroyed: helper threads may outlive main
+    static SpareMapping* spare = new SpareMapping;   // never destroyed: bitmaps may be let go after exit
     return *spare;
 }
 constexpr auto kSpareHold = std::chrono::seconds(3);
@@ -103,6 +108,7 @@ void GiveBackSpare(uint64_t onlyKept, bool aside = true)
         std::swap(at, s.at);
         length = s.length;
     }
+    s.changed.notify_all();
     if (!at) return;
     if (aside) ReleaseMapping(at, length);
     else munmap(at, length);
@@ -179,6 +185,56 @@ void ReleaseMapping(void* at, size_t length)
     munmap(at, length);
 }
 
+namespace {
+// Gives each kept mapping back once it has been kept for the hold, unless another took its place
+// or it was taken or given back before; ends when the program does.
+void HoldSpares()
+{
+    SpareMapping& s = Spare();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (!s.ending) {
+        if (!s.at) {
+            s.changed.wait(lock);
+            continue;
+        }
+        const uint64_t kept = s.kept;
+        if (s.changed.wait_for(lock, kSpareHold, [&] { return s.ending || !s.at || s.kept != kept; })) continue;
+        lock.unlock();
+        GiveBackSpare(kept, false);
+        lock.lock();
+    }
+}
+
+// Wakes the helper and waits for it when the program ends.
+struct SpareHolderEnd {
+    ~SpareHolderEnd()
+    {
+        SpareMapping& s = Spare();
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.ending = true;
+        }
+        s.changed.notify_all();
+        if (s.holder.joinable()) s.holder.join();
+    }
+};
+
+bool StartSpareHolder()
+{
+    static SpareHolderEnd end;
+    SpareMapping& s = Spare();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.ending) return false;
+    if (s.holder.joinable()) return true;
+    try {
+        s.holder = std::thread(HoldSpares);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+}   // namespace
+
 bool KeepSpareMapping(void* at, size_t length)
 {
     if (length < kLargeMapping) return false;
@@ -195,14 +251,8 @@ bool KeepSpareMapping(void* at, size_t length)
         kept = ++s.kept;
     }
     if (old) ReleaseMapping(old, oldLength);
-    try {
-        std::thread([kept] {
-            std::this_thread::sleep_for(kSpareHold);
-            GiveBackSpare(kept);
-        }).detach();
-    } catch (const std::system_error&) {
-        GiveBackSpare(kept);   // no one to give it back later: now
-    }
+    s.changed.notify_all();
+    if (!StartSpareHolder()) GiveBackSpare(kept);   // no one to give it back later: now
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/detail/QtBridge.h"
 #include "platform/detail/WindowWidgets.h"
@@ -212,6 +213,7 @@ void ClientWidget::paintEvent(QPaintEvent* e)
     if (!owner_) return;
     QPainter painter(this);
     WindowData* d = owner_->Data();
+    d->invalid -= e->region();
     d->paintPainter = &painter;
     d->paintRect = FromQRect(e->rect());
     painter.setClipRegion(e->region());
@@ -764,13 +766,18 @@ void Window::Invalidate(bool) { InvalidateRect(nullptr); }
 void Window::InvalidateRect(const RECT* rect, bool)
 {
     if (!data_->client) return;
-    if (rect) data_->client->update(ToQRect(*rect));
-    else data_->client->update();
+    const QRect r = rect ? ToQRect(*rect) & data_->client->rect() : data_->client->rect();
+    data_->invalid += r;
+    data_->client->update(r);
 }
 
 void Window::UpdateWindow()
 {
-    if (data_->client && data_->client->isVisible()) data_->client->repaint();
+    // Paints what is invalid now, and nothing when nothing is. The toolkit paints it all (or
+    // keeps it dirty until the window can be painted); what a child covered stays its own.
+    if (!data_->client || !data_->client->isVisible() || data_->invalid.isEmpty()) return;
+    const QRegion invalid = std::exchange(data_->invalid, QRegion());
+    data_->client->repaint(invalid);
 }
 
 DC* Window::CurrentPaintDC()

@@ -87,6 +87,8 @@ struct WindowData {
     bool acceptFiles = false;
     bool destroying = false;
 
+    // What the program invalidated and no paint has covered yet (client coordinates).
+    QRegion invalid;
     // The paint in progress.
     QPainter* paintPainter = nullptr;
     RECT paintRect{};

@@ -305,6 +305,46 @@ TEST_F(ViewPaintTest, MovingOrResizingABoxComposesOnlyWhereItWasAndIsYetMatchesA
     }
 }
 
+TEST_F(ViewPaintTest, AfterEveryMoveOfADraggedBoxTheScreenIsWhatAWholePaintShows)
+{
+    // A move composes the frame in part and draws again only the client's rows where that part
+    // shows, onto the picture the last paint kept; the rest of the client must still be right.
+    SetTextMeasurer(nullptr);
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    CWordsLayer& layer = view->TextLayer();
+    for (int32_t zoom : {25, 100, 150, 400}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        SetSheet(zoom, RECT{0, 0, 2400, 1600});
+        SetPos(0, 0);
+        PaintAfresh();
+        const CWordsBase& box = *layer.Boxes().front();
+        POINT at{box.BoxRect().left - 10, box.BoxRect().top + 10};
+        view->SheetToDevice(at);
+        Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+        ASSERT_EQ(layer.State(), TextMoving);
+        int n = 0;
+        for (POINT step : {POINT{7, 3}, POINT{31, -5}, POINT{-20, 17}, POINT{3, 1}}) {
+            SCOPED_TRACE("move " + std::to_string(++n));
+            at.x += step.x;
+            at.y += step.y;
+            Mouse(WM_MOUSEMOVE, at.x, at.y, MK_LBUTTON);
+            view->UpdateWindow();
+            const GdiBitmap shown = Shown();
+            // A whole paint of the same sheet, then kept by a second paint, as the view would
+            // have it after a pause.
+            const GdiBitmap whole = PaintAfresh();
+            EXPECT_EQ(Differences(shown, whole), 0);
+            EXPECT_EQ(Differences(Shown(), whole), 0);
+        }
+        Mouse(WM_LBUTTONUP, at.x, at.y);
+        // Something drawn on the frame outside any composition still shows at 100 % too.
+        view->FrameBuffer.FillSolidRect(RECT{0, 0, 4000, 4000}, RGB(1, 2, 3));
+        view->Invalidate(false);
+        EXPECT_EQ(Shown().GetPixel(3, 3), RGB(1, 2, 3));
+    }
+}
+
 TEST_F(ViewPaintTest, AWholeCompositionAskedForAfterPartsComposesTheWholeFrame)
 {
     TypeBoxes();

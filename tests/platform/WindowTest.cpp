@@ -187,6 +187,39 @@ TEST(Window, MousePointsFarIntoATallWindowArriveWhole)
     EXPECT_EQ(w.seen[2].second.y, -33000);
 }
 
+TEST(Window, UpdateWindowPaintsWhatWasInvalidatedAndNothingElse)
+{
+    struct Painted : Window {
+        std::vector<RECT> paints;
+        LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override
+        {
+            if (m == WM_PAINT) {
+                paints.push_back(PaintRect());
+                return 0;
+            }
+            return Window::WindowProc(m, w, l);
+        }
+    } w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 200, 100}, 0));
+    w.ShowWindow(SW_SHOW);
+    ProcessEvents(50);
+    w.UpdateWindow();
+    w.paints.clear();
+    w.UpdateWindow();
+    EXPECT_TRUE(w.paints.empty()) << "nothing was invalid";
+    const RECT part{10, 20, 40, 30};
+    w.InvalidateRect(&part, false);
+    w.UpdateWindow();
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_EQ(w.paints.back(), part);
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints.size(), 1u) << "the paint covered what was invalid";
+    w.Invalidate(false);
+    w.UpdateWindow();
+    ASSERT_EQ(w.paints.size(), 2u);
+    EXPECT_EQ(w.paints.back(), w.GetClientRect());
+}
+
 TEST(Window, ScrollBarsClampAndHide)
 {
     Window w;
