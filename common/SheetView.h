@@ -53,13 +53,15 @@ public:
     virtual Window* ViewWindow() = 0;
 
     virtual int RequestRedraw(uint8_t rebuildLayer) = 0;
-    // Sets ComposePending for a change that stays inside a sheet rectangle: the next paint may
-    // then compose only the union of such rectangles. A view that composes parts marks such a
-    // request with kComposeParts; a composition asked for otherwise (the byte set to 1,
-    // RequestRedraw) composes the whole frame, also when parts were asked for before it.
+    // Sets ComposePending for a change that stays inside a sheet rectangle, and invalidates
+    // where it shows: the next paint may then compose only the union of such rectangles. A view
+    // that composes parts marks such a request with kComposeParts; a composition asked for
+    // otherwise (the byte set to 1, RequestRedraw) composes the whole frame, also when parts
+    // were asked for before it. This one composes and shows the whole.
     virtual int RequestComposeOf(const RECT&)
     {
         ComposePending = 1;
+        if (Window* w = ViewWindow()) w->Invalidate(false);
         return 0;
     }
     virtual int RedrawBuffers(uint8_t rebuildLayer) = 0;

@@ -546,6 +546,10 @@ int CWordsLayer::OnMouseMove(CSheetView* view, int32_t sx, int32_t sy, int32_t c
     const int32_t dx = point.x - dragPoint_.x, dy = point.y - dragPoint_.y;
     // Only where the changed boxes stood and now stand is the frame composed again.
     const RECT drawnBefore = SelectedDrawnArea();
+    // The sheet point at the client's corner: when it stays, the sheet did not move on the
+    // screen, and only where the boxes were and are is painted again.
+    POINT cornerBefore{0, 0};
+    view->DeviceToSheet(cornerBefore);
     bool changed = false;
     bool updateNow = false;
     int moveResult = 0;
@@ -577,14 +581,16 @@ int CWordsLayer::OnMouseMove(CSheetView* view, int32_t sx, int32_t sy, int32_t c
     if (changed) {
         RECT part;
         UnionRect(part, drawnBefore, SelectedDrawnArea());
-        view->RequestComposeOf(part);
+        view->RequestComposeOf(part);   // which has the view paint where the part shows
         view->LayerRebuildPending = 0;
-        window->Invalidate(false);
         Modified = 1;
     }
+    POINT cornerNow{0, 0};
+    view->DeviceToSheet(cornerNow);
+    const bool sheetMoved = cornerNow.x != cornerBefore.x || cornerNow.y != cornerBefore.y;
+    if (sheetMoved) window->Invalidate(false);
     if (updateNow) {
         // The view scrolled or grew: show it at once, moved boxes and all.
-        window->Invalidate(false);
         window->UpdateWindow();
     }
     if (!(state_ == TextMoving && moveResult != 0)) dragPoint_ = point;
