@@ -214,12 +214,15 @@ void ClientWidget::paintEvent(QPaintEvent* e)
     WindowData* d = owner_->Data();
     d->paintPainter = &painter;
     d->paintRect = FromQRect(e->rect());
+    d->paintRects.clear();
+    for (const QRect& r : e->region()) d->paintRects.push_back(FromQRect(r));
     painter.setClipRegion(e->region());
     owner_->SendMessage(WM_PAINT, 0, 0);
     if (owner_) {
         d->paintDC.reset();
         d->paintPainter = nullptr;
         d->paintRect = RECT{};
+        d->paintRects.clear();
     }
 }
 
@@ -781,6 +784,7 @@ DC* Window::CurrentPaintDC()
 }
 
 RECT Window::PaintRect() const { return data_->paintRect; }
+const std::vector<RECT>& Window::PaintRects() const { return data_->paintRects; }
 
 GdiBitmap Window::PrintClient(COLORREF under)
 {

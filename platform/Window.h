@@ -120,6 +120,8 @@ public:
     // The paint context of the WM_PAINT being handled (null outside WM_PAINT).
     DC* CurrentPaintDC();
     RECT PaintRect() const;
+    // The paint region as disjoint rectangles (PaintRect bounds them).
+    const std::vector<RECT>& PaintRects() const;
     // Paints the whole client area, child windows over it, into a new bitmap of its size that
     // starts filled with `under`: pixels the paint leaves alone keep that colour.
     GdiBitmap PrintClient(COLORREF under);

@@ -562,11 +562,32 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
     DC* dc = CurrentPaintDC();
     if (!dc) return 0;
     const RECT client = GetClientRect();
-    const int32_t w = boxRect_.Width(), h = boxRect_.Height();
-    if (w <= 0 || h <= 0 || client.IsEmpty()) return 0;
+    if (boxRect_.Width() <= 0 || boxRect_.Height() <= 0 || client.IsEmpty()) return 0;
     RECT paint = Intersection(PaintRect(), client);
     if (paint.IsEmpty()) paint = client;
+    // A region of a few rectangles (the rest of a column and the columns after it) is composed
+    // piece by piece, each put on the screen under its own clip: Qt copies under a clip of one
+    // rectangle directly, under a clip of several span by span, which for tall pieces costs many
+    // times the copy.
+    const std::vector<RECT>& parts = PaintRects();
+    if (zoomPercent_ != 100 || parts.size() < 2 || parts.size() > 8) {
+        PaintPart(*dc, client, paint);
+        return 0;
+    }
+    for (const RECT& part : parts) {
+        const RECT r = Intersection(part, client);
+        if (r.IsEmpty()) continue;
+        dc->SetClipRect(r);
+        PaintPart(*dc, client, r);
+    }
+    dc->ResetClip();
+    return 0;
+}
 
+void CDlgWorsTrans::PaintPart(DC& screen, const RECT& client, const RECT& paint)
+{
+    DC* dc = &screen;
+    const int32_t w = boxRect_.Width(), h = boxRect_.Height();
     // Only the part of the box behind the paint rectangle is composed: a box of many lines is
     // much taller than what shows of it.
     const bool zoomed = zoomPercent_ != 100;
@@ -577,12 +598,12 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
                    int32_t(std::ceil(float(paint.right) / sx)) + 2, int32_t(std::ceil(float(paint.bottom) / sy)) + 2};
     }
     src = Intersection(src, RECT{0, 0, w, h});
-    if (src.IsEmpty()) return 0;
+    if (src.IsEmpty()) return;
     const int32_t cw = src.Width(), ch = src.Height();
     if (composeBitmap_.IsNull() || composeBitmap_.Width() < cw || composeBitmap_.Height() < ch) {
         composeDC_.SelectBitmap(GdiBitmap());
         composeBitmap_.Delete();
-        if (!composeBitmap_.Create(std::max(cw, composeBitmap_.Width()), std::max(ch, composeBitmap_.Height()))) return 0;
+        if (!composeBitmap_.Create(std::max(cw, composeBitmap_.Width()), std::max(ch, composeBitmap_.Height()))) return;
         composeDC_.SelectBitmap(composeBitmap_);
     }
 
@@ -610,5 +631,4 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
                      gdip::RectF(float(src.left) * sx, float(src.top) * sy, float(cw) * sx, float(ch) * sy), 0.0f,
                      0.0f, float(cw), float(ch));
     }
-    return 0;
 }

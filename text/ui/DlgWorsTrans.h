@@ -95,6 +95,8 @@ public:
 
 protected:
     LRESULT OnPaint(WPARAM w, LPARAM l);
+    // Composes the part of the box behind paint (client coordinates) and puts it on the screen.
+    void PaintPart(DC& screen, const RECT& client, const RECT& paint);
     LRESULT OnLButtonDown(WPARAM w, LPARAM l);
     LRESULT OnMouseMove(WPARAM w, LPARAM l);
     LRESULT OnLButtonUp(WPARAM w, LPARAM l);
