@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QUrl>
 #include <QWheelEvent>
@@ -796,6 +798,21 @@ GdiBitmap Window::PrintClient(COLORREF under)
     image.fill(FromColorRef(under));
     // No window background: only what the window and its children paint lands on the image.
     data_->client->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
+GdiBitmap Window::ShownClient() const
+{
+    GdiBitmap out;
+    QWidget* client = data_->client;
+    if (!client || !client->window()->windowHandle() || !client->screen()) return out;
+    const QPoint at = client->mapTo(client->window(), QPoint(0, 0));
+    const QPixmap shown =
+        client->screen()->grabWindow(client->window()->winId(), at.x(), at.y(), client->width(), client->height());
+    if (shown.isNull() || !out.Create(shown.width(), shown.height())) return out;
+    QPainter painter(&out.Data()->image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(0, 0, shown);
     return out;
 }
 

@@ -125,6 +125,9 @@ public:
     // Paints the whole client area, child windows over it, into a new bitmap of its size that
     // starts filled with `under`: pixels the paint leaves alone keep that colour.
     GdiBitmap PrintClient(COLORREF under);
+    // What the screen shows of the client area now, as the paints so far have left it (a null
+    // bitmap where the screen cannot be read).
+    GdiBitmap ShownClient() const;
 
     // Focus, capture, timers, cursor, drops.
     void SetFocus();
