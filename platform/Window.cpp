@@ -773,6 +773,12 @@ void Window::InvalidateRect(const RECT* rect, bool)
     else data_->client->update();
 }
 
+void Window::SetStaticContents(bool on)
+{
+    for (QWidget* w : {static_cast<QWidget*>(data_->outer), static_cast<QWidget*>(data_->client)})
+        if (w) w->setAttribute(Qt::WA_StaticContents, on);
+}
+
 void Window::UpdateWindow()
 {
     if (data_->client && data_->client->isVisible()) data_->client->repaint();

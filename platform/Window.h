@@ -117,6 +117,9 @@ public:
     void Invalidate(bool erase = true);
     void InvalidateRect(const RECT* rect, bool erase = true);
     void UpdateWindow();
+    // A window whose contents stay where they are when it grows or shrinks at its right or
+    // bottom edge: a resize without repaint paints only what it uncovers.
+    void SetStaticContents(bool on);
     // The paint context of the WM_PAINT being handled (null outside WM_PAINT).
     DC* CurrentPaintDC();
     RECT PaintRect() const;

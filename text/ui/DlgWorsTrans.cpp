@@ -61,6 +61,8 @@ bool CDlgWorsTrans::CreateHidden(CWordsLayer* layer)
     if (!CreateModeless(view_->ViewWindow(), RECT{0, 0, size.cx, size.cy}, false)) return false;
     // Hidden for good: a child made before its parent shows would otherwise show with it.
     ShowWindow(SW_HIDE);
+    // A box growing at its edge repaints only what it uncovers (placement asks for the rest).
+    SetStaticContents(true);
     return true;
 }
 
@@ -95,13 +97,24 @@ void CDlgWorsTrans::Hide()
 
 // ---- Placement and zoom ---------------------------------------------------------------------------
 
-int CDlgWorsTrans::PlaceOverBox()
+int CDlgWorsTrans::PlaceOverBox(bool keepShown)
 {
     if (!view_) return -1;
     RECT r = boxRect_;
     OffsetRect(r, -view_->SheetExtent.left, -view_->SheetExtent.top);
     view_->LogicalToDeviceRect(r);
+    const RECT old = windowRect_;
     windowRect_ = r;
+    if (keepShown && zoomPercent_ == 100 && IsWindowVisible() && !old.IsEmpty() && old.left == r.left &&
+        old.top == r.top) {
+        // The box grew or shrank at its right or bottom edge: the part it uncovered and the
+        // frame's edges, old and new, are painted.
+        MoveWindow(r, false);
+        const int32_t w = r.Width(), h = r.Height();
+        if (w != old.Width()) InvalidateBoxRect(RECT{std::min(w, old.Width()) - 1, 0, w, h});
+        if (h != old.Height()) InvalidateBoxRect(RECT{0, std::min(h, old.Height()) - 1, w, h});
+        return 0;
+    }
     MoveWindow(r, true);
     return 0;
 }

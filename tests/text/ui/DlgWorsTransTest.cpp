@@ -446,7 +446,7 @@ TEST_F(DlgWorsTransTest, TheScreenOfTheOverlayShowsAFreshPaintAfterEveryKey)
     for (size_t i = 0; i < 5 * (line.size() + 1); ++i) h.KeyDown(VK_LEFT);   // the start of the second line
     ProcessEvents();
     const int32_t width = h.Box()->BoxRect().right - h.Box()->BoxRect().left;
-    for (int key = 0; key < 40; ++key) {
+    for (int key = 0; key < 120; ++key) {
         h.Char(char16_t(u'A' + key % 26));
         h.Flush();
         ProcessEvents();
