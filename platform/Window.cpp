@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QUrl>
 #include <QWheelEvent>
@@ -216,12 +218,15 @@ void ClientWidget::paintEvent(QPaintEvent* e)
     d->invalid -= e->region();
     d->paintPainter = &painter;
     d->paintRect = FromQRect(e->rect());
+    d->paintRects.clear();
+    for (const QRect& r : e->region()) d->paintRects.push_back(FromQRect(r));
     painter.setClipRegion(e->region());
     owner_->SendMessage(WM_PAINT, 0, 0);
     if (owner_) {
         d->paintDC.reset();
         d->paintPainter = nullptr;
         d->paintRect = RECT{};
+        d->paintRects.clear();
     }
 }
 
@@ -771,6 +776,12 @@ void Window::InvalidateRect(const RECT* rect, bool)
     data_->client->update(r);
 }
 
+void Window::SetStaticContents(bool on)
+{
+    for (QWidget* w : {static_cast<QWidget*>(data_->outer), static_cast<QWidget*>(data_->client)})
+        if (w) w->setAttribute(Qt::WA_StaticContents, on);
+}
+
 void Window::UpdateWindow()
 {
     // Paints what is invalid now, and nothing when nothing is. The toolkit paints it all (or
@@ -788,6 +799,7 @@ DC* Window::CurrentPaintDC()
 }
 
 RECT Window::PaintRect() const { return data_->paintRect; }
+const std::vector<RECT>& Window::PaintRects() const { return data_->paintRects; }
 
 GdiBitmap Window::PrintClient(COLORREF under)
 {
@@ -799,6 +811,21 @@ GdiBitmap Window::PrintClient(COLORREF under)
     image.fill(FromColorRef(under));
     // No window background: only what the window and its children paint lands on the image.
     data_->client->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
+GdiBitmap Window::ShownClient() const
+{
+    GdiBitmap out;
+    QWidget* client = data_->client;
+    if (!client || !client->window()->windowHandle() || !client->screen()) return out;
+    const QPoint at = client->mapTo(client->window(), QPoint(0, 0));
+    const QPixmap shown =
+        client->screen()->grabWindow(client->window()->winId(), at.x(), at.y(), client->width(), client->height());
+    if (shown.isNull() || !out.Create(shown.width(), shown.height())) return out;
+    QPainter painter(&out.Data()->image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(0, 0, shown);
     return out;
 }
 

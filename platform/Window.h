@@ -117,12 +117,20 @@ public:
     void Invalidate(bool erase = true);
     void InvalidateRect(const RECT* rect, bool erase = true);
     void UpdateWindow();
+    // A window whose contents stay where they are when it grows or shrinks at its right or
+    // bottom edge: a resize without repaint paints only what it uncovers.
+    void SetStaticContents(bool on);
     // The paint context of the WM_PAINT being handled (null outside WM_PAINT).
     DC* CurrentPaintDC();
     RECT PaintRect() const;
+    // The paint region as disjoint rectangles (PaintRect bounds them).
+    const std::vector<RECT>& PaintRects() const;
     // Paints the whole client area, child windows over it, into a new bitmap of its size that
     // starts filled with `under`: pixels the paint leaves alone keep that colour.
     GdiBitmap PrintClient(COLORREF under);
+    // What the screen shows of the client area now, as the paints so far have left it (a null
+    // bitmap where the screen cannot be read).
+    GdiBitmap ShownClient() const;
 
     // Focus, capture, timers, cursor, drops.
     void SetFocus();

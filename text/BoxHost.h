@@ -24,6 +24,14 @@ public:
     // view's frame buffer under the bitmap rectangle again. The bitmap is not handed over.
     virtual void ShowOverlayForBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap* bitmap,
                                    const RECT& bitmapRect, bool captureBackground) = 0;
+    // The same at the end of an edit that invalidates whatever it changed within the box as it
+    // was: what the overlay shows of that stays, and only what a change of size uncovers is
+    // painted again.
+    virtual void ShowOverlayForEditedBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap* bitmap,
+                                         const RECT& bitmapRect, bool captureBackground)
+    {
+        ShowOverlayForBox(type, box, boxRect, bitmap, bitmapRect, captureBackground);
+    }
     // The overlay's caret, in box coordinates.
     virtual void SetOverlayCaretPos(int32_t x, int32_t y) = 0;
     virtual void CreateOverlayCaret(int32_t height, int32_t x, int32_t y) = 0;

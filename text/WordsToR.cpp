@@ -901,13 +901,22 @@ void CWordsToR::FinishEdit(const LocalEdit& edit, bool recreateCaret)
     if (!host_) return;
     const int32_t oldHeight = prevBoxRect_.bottom - prevBoxRect_.top;
     const bool taller = BoxHeight() > oldHeight;
-    if (taller || BoxWidth() != prevBoxRect_.right - prevBoxRect_.left || edit.bitmapRemade)
-        host_->ShowOverlayForBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_, edit.bitmapRemade);
+    const int32_t oldWidth = prevBoxRect_.right - prevBoxRect_.left;
+    if (taller || BoxWidth() != oldWidth || edit.bitmapRemade) {
+        // What is invalidated below covers every change when the box kept its height and it
+        // reaches the right edge of the box, old and new: then the overlay keeps what it shows of
+        // the rest.
+        if (BoxHeight() == oldHeight && !edit.changedKnown && edit.repaintRight >= std::max(oldWidth, BoxWidth()))
+            host_->ShowOverlayForEditedBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_,
+                                           edit.bitmapRemade);
+        else
+            host_->ShowOverlayForBox(edit.overlayType, this, boxRect_, bitmap_.get(), bitmapRect_, edit.bitmapRemade);
+    }
     if (taller && oldHeight - 10 < BoxHeight()) host_->InvalidateOverlayRect(RECT{0, oldHeight - 10, BoxWidth(), BoxHeight()});
     if (edit.changedKnown)
         host_->InvalidateOverlayRect(edit.changed);
-    else
-        host_->InvalidateColumnAndRight(edit.w0, edit.p0.x, edit.p0.y, edit.repaintRight);
+    else   // a column's pixels start kInkLeft left of its cells
+        host_->InvalidateColumnAndRight(edit.w0, edit.p0.x - kInkLeft, edit.p0.y, edit.repaintRight);
     if (!edit.changedKnown && !edit.blankAfterPen) InvalidateSeamLeftOf(edit.p0);
     if (recreateCaret && curRun_)
         host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);

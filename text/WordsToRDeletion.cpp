@@ -72,7 +72,7 @@ int CWordsToR::FinishDeletionAtEnd(EditTxn& txn, POINT clearFrom, int32_t clearW
     txn.Commit();
     if (host_) {
         if (fit == 0) host_->ShowOverlayForBox(1, this, boxRect_, bitmap_.get(), bitmapRect_, remade);
-        host_->InvalidateColumnAndRight(clearWidth, clearFrom.x, clearFrom.y, right);
+        host_->InvalidateColumnAndRight(clearWidth, clearFrom.x - kInkLeft, clearFrom.y, right);
         InvalidateSeamLeftOf(clearFrom);
         if (recreateCaret && curRun_)
             host_->CreateOverlayCaret(curRun_->Format().font.lfHeight, caret_.x, caret_.y);

@@ -92,6 +92,7 @@ struct WindowData {
     // The paint in progress.
     QPainter* paintPainter = nullptr;
     RECT paintRect{};
+    std::vector<RECT> paintRects;   // the paint region, as disjoint rectangles
     std::unique_ptr<DC> paintDC;
 };
 

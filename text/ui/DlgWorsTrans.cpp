@@ -61,6 +61,8 @@ bool CDlgWorsTrans::CreateHidden(CWordsLayer* layer)
     if (!CreateModeless(view_->ViewWindow(), RECT{0, 0, size.cx, size.cy}, false)) return false;
     // Hidden for good: a child made before its parent shows would otherwise show with it.
     ShowWindow(SW_HIDE);
+    // A box growing at its edge repaints only what it uncovers (placement asks for the rest).
+    SetStaticContents(true);
     return true;
 }
 
@@ -95,13 +97,24 @@ void CDlgWorsTrans::Hide()
 
 // ---- Placement and zoom ---------------------------------------------------------------------------
 
-int CDlgWorsTrans::PlaceOverBox()
+int CDlgWorsTrans::PlaceOverBox(bool keepShown)
 {
     if (!view_) return -1;
     RECT r = boxRect_;
     OffsetRect(r, -view_->SheetExtent.left, -view_->SheetExtent.top);
     view_->LogicalToDeviceRect(r);
+    const RECT old = windowRect_;
     windowRect_ = r;
+    if (keepShown && zoomPercent_ == 100 && IsWindowVisible() && !old.IsEmpty() && old.left == r.left &&
+        old.top == r.top) {
+        // The box grew or shrank at its right or bottom edge: the part it uncovered and the
+        // frame's edges, old and new, are painted.
+        MoveWindow(r, false);
+        const int32_t w = r.Width(), h = r.Height();
+        if (w != old.Width()) InvalidateBoxRect(RECT{std::min(w, old.Width()) - 1, 0, w, h});
+        if (h != old.Height()) InvalidateBoxRect(RECT{0, std::min(h, old.Height()) - 1, w, h});
+        return 0;
+    }
     MoveWindow(r, true);
     return 0;
 }
@@ -562,11 +575,32 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
     DC* dc = CurrentPaintDC();
     if (!dc) return 0;
     const RECT client = GetClientRect();
-    const int32_t w = boxRect_.Width(), h = boxRect_.Height();
-    if (w <= 0 || h <= 0 || client.IsEmpty()) return 0;
+    if (boxRect_.Width() <= 0 || boxRect_.Height() <= 0 || client.IsEmpty()) return 0;
     RECT paint = Intersection(PaintRect(), client);
     if (paint.IsEmpty()) paint = client;
+    // A region of a few rectangles (the rest of a column and the columns after it) is composed
+    // piece by piece, each put on the screen under its own clip: Qt copies under a clip of one
+    // rectangle directly, under a clip of several span by span, which for tall pieces costs many
+    // times the copy.
+    const std::vector<RECT>& parts = PaintRects();
+    if (zoomPercent_ != 100 || parts.size() < 2 || parts.size() > 8) {
+        PaintPart(*dc, client, paint);
+        return 0;
+    }
+    for (const RECT& part : parts) {
+        const RECT r = Intersection(part, client);
+        if (r.IsEmpty()) continue;
+        dc->SetClipRect(r);
+        PaintPart(*dc, client, r);
+    }
+    dc->ResetClip();
+    return 0;
+}
 
+void CDlgWorsTrans::PaintPart(DC& screen, const RECT& client, const RECT& paint)
+{
+    DC* dc = &screen;
+    const int32_t w = boxRect_.Width(), h = boxRect_.Height();
     // Only the part of the box behind the paint rectangle is composed: a box of many lines is
     // much taller than what shows of it.
     const bool zoomed = zoomPercent_ != 100;
@@ -577,12 +611,12 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
                    int32_t(std::ceil(float(paint.right) / sx)) + 2, int32_t(std::ceil(float(paint.bottom) / sy)) + 2};
     }
     src = Intersection(src, RECT{0, 0, w, h});
-    if (src.IsEmpty()) return 0;
+    if (src.IsEmpty()) return;
     const int32_t cw = src.Width(), ch = src.Height();
     if (composeBitmap_.IsNull() || composeBitmap_.Width() < cw || composeBitmap_.Height() < ch) {
         composeDC_.SelectBitmap(GdiBitmap());
         composeBitmap_.Delete();
-        if (!composeBitmap_.Create(std::max(cw, composeBitmap_.Width()), std::max(ch, composeBitmap_.Height()))) return 0;
+        if (!composeBitmap_.Create(std::max(cw, composeBitmap_.Width()), std::max(ch, composeBitmap_.Height()))) return;
         composeDC_.SelectBitmap(composeBitmap_);
     }
 
@@ -610,5 +644,4 @@ LRESULT CDlgWorsTrans::OnPaint(WPARAM, LPARAM)
                      gdip::RectF(float(src.left) * sx, float(src.top) * sy, float(cw) * sx, float(ch) * sy), 0.0f,
                      0.0f, float(cw), float(ch));
     }
-    return 0;
 }

@@ -45,7 +45,9 @@ public:
     void Hide();
 
     // Window rectangle := the box rectangle in the view's client coordinates; moves there.
-    int PlaceOverBox();
+    // keepShown: what the window shows stays right where the box kept its place (the caller
+    // invalidates what changed), so only what a change of size uncovers is painted.
+    int PlaceOverBox(bool keepShown = false);
     // -1 when the percent is unchanged; else follows the zoom and makes the caret again.
     int SetZoom(int32_t percent);
     // Copies the frame buffer under the bitmap rectangle into the background.
@@ -95,6 +97,8 @@ public:
 
 protected:
     LRESULT OnPaint(WPARAM w, LPARAM l);
+    // Composes the part of the box behind paint (client coordinates) and puts it on the screen.
+    void PaintPart(DC& screen, const RECT& client, const RECT& paint);
     LRESULT OnLButtonDown(WPARAM w, LPARAM l);
     LRESULT OnMouseMove(WPARAM w, LPARAM l);
     LRESULT OnLButtonUp(WPARAM w, LPARAM l);

@@ -1046,6 +1046,18 @@ int CWordsLayer::PlaceOverlayOverBox()
 void CWordsLayer::ShowOverlayForBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap*,
                                     const RECT& bitmapRect, bool captureBackground)
 {
+    ShowOverlay(type, box, boxRect, bitmapRect, captureBackground, false);
+}
+
+void CWordsLayer::ShowOverlayForEditedBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap*,
+                                          const RECT& bitmapRect, bool captureBackground)
+{
+    ShowOverlay(type, box, boxRect, bitmapRect, captureBackground, true);
+}
+
+void CWordsLayer::ShowOverlay(int type, CWordsBase* box, const RECT& boxRect, const RECT& bitmapRect,
+                              bool captureBackground, bool keepShown)
+{
     // The overlay knows the box as it now is before anything can repaint: growing the area may
     // update the view at once, and the overlay with it.
     if (overlay_ && view_)
@@ -1053,7 +1065,7 @@ void CWordsLayer::ShowOverlayForBox(int type, CWordsBase* box, const RECT& boxRe
     if (type == 1 || type == 2) AreaWhileEditing(type, box, boxRect);
     if (!overlay_ || !view_) return;
     if (captureBackground) overlay_->CaptureBackground(&view_->FrameBuffer, view_->BackBufferRect);
-    overlay_->PlaceOverBox();
+    overlay_->PlaceOverBox(keepShown);
     overlay_->ShowWindow(SW_SHOW);
     overlay_->EnableWindow(true);
 }

@@ -94,6 +94,8 @@ public:
     // ---- BoxHost: what the boxes call back
     void ShowOverlayForBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap* bitmap,
                            const RECT& bitmapRect, bool captureBackground) override;
+    void ShowOverlayForEditedBox(int type, CWordsBase* box, const RECT& boxRect, gdip::Bitmap* bitmap,
+                                 const RECT& bitmapRect, bool captureBackground) override;
     void SetOverlayCaretPos(int32_t x, int32_t y) override;
     void CreateOverlayCaret(int32_t height, int32_t x, int32_t y) override;
     void InvalidateOverlayRect(const RECT& rect) override;
@@ -202,6 +204,8 @@ private:
     void AreaAfterMove();
     void AreaAfterResize(int32_t right, int32_t bottom);
     void AreaWhileEditing(int type, CWordsBase* box, const RECT& boxRect);
+    void ShowOverlay(int type, CWordsBase* box, const RECT& boxRect, const RECT& bitmapRect, bool captureBackground,
+                     bool keepShown);
 
     // Tells the user once when the sheet's bitmap budget refused the edit just made (the flag is
     // cleared before each edit that can grow a box).

@@ -429,6 +429,45 @@ TEST_F(DlgWorsTransTest, ContextMenuOffersCutCopyPaste)
     EXPECT_EQ(TextOf(*h.Box()), u"abcZ");
 }
 
+// What the screen shows of the overlay, as the paints of every key have left it, is what a fresh
+// paint of the whole overlay shows: keys at the start of a line of a vertical box push its end into
+// the next column and, now and then, every later column one column on.
+TEST_F(DlgWorsTransTest, TheScreenOfTheOverlayShowsAFreshPaintAfterEveryKey)
+{
+    WordsFormat vertical = DefaultFormat();
+    vertical.direction = kDirectionVertical;
+    vertical.spacing = int32_t(double(vertical.font.lfHeight) * 1.2);
+    h.Layer().SetFormat(vertical);
+    h.Click(60, 60);
+    const std::u16string line = u"abcdefghijklmnopqrstuvwxy";
+    std::u16string text;
+    for (int i = 0; i < 6; ++i) text += (i ? u"^" : u"") + line;
+    Play(h, text);
+    for (size_t i = 0; i < 5 * (line.size() + 1); ++i) h.KeyDown(VK_LEFT);   // the start of the second line
+    ProcessEvents();
+    const int32_t width = h.Box()->BoxRect().right - h.Box()->BoxRect().left;
+    for (int key = 0; key < 120; ++key) {
+        h.Char(char16_t(u'A' + key % 26));
+        h.Flush();
+        ProcessEvents();
+        const GdiBitmap shown = h.Overlay().ShownClient();
+        const GdiBitmap fresh = h.Overlay().PrintClient(RGB(255, 0, 255));
+        ASSERT_FALSE(shown.IsNull());
+        ASSERT_EQ(shown.Width(), fresh.Width());
+        ASSERT_EQ(shown.Height(), fresh.Height());
+        std::string difference;
+        for (int32_t y = 0; y < shown.Height() && difference.empty(); ++y)
+            for (int32_t x = 0; x < shown.Width(); ++x)
+                if (shown.GetPixel(x, y) != fresh.GetPixel(x, y)) {
+                    difference = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    break;
+                }
+        ASSERT_EQ(difference, "") << "after key " << key;
+    }
+    // The keys moved later columns on.
+    EXPECT_GT(h.Box()->BoxRect().right - h.Box()->BoxRect().left, width);
+}
+
 TEST_F(DlgWorsTransTest, BackgroundIsFilledInAsTheBackBufferGrows)
 {
     // The back buffer covers only the top of the box's bitmap rectangle (290, 192) - (1090, 392),
