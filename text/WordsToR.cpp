@@ -575,6 +575,18 @@ void CWordsToR::InvalidateSeamLeftOf(POINT p)
 
 void CWordsToR::RedrawSeams(std::vector<RECT> seams)
 {
+    // Seams apart from each other are drawn each with the cells around it, so that the walk back
+    // for their ink passes none of the columns between them.
+    std::sort(seams.begin(), seams.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    for (size_t from = 0, to = 0; from < seams.size(); from = to) {
+        int32_t right = seams[from].right;
+        for (to = from + 1; to < seams.size() && seams[to].left < right; ++to) right = std::max(right, seams[to].right);
+        RedrawSeamsTogether(std::vector<RECT>(seams.begin() + std::ptrdiff_t(from), seams.begin() + std::ptrdiff_t(to)));
+    }
+}
+
+void CWordsToR::RedrawSeamsTogether(std::vector<RECT> seams)
+{
     if (seams.empty()) return;
     // From the first cell whose ink lies wholly right of every seam, back.
     const int32_t reach = InkReach();

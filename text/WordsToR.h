@@ -101,6 +101,7 @@ public:
     std::vector<RECT> ClearedEdges(int32_t x, int32_t y, int32_t columnWidth, int32_t untouchedX) const;
     // Clears the seams and draws into them again every cell whose ink reaches them.
     void RedrawSeams(std::vector<RECT> seams);
+    void RedrawSeamsTogether(std::vector<RECT> seams);
     // What became of the pixels of one slot (a column of width w, rows top..bottom) when
     // MoveRelaidPixels moved them: moved by an offset (0, 0: left as they were), cleared and
     // drawn again, or made blank.
