@@ -522,12 +522,70 @@ std::vector<RECT> CWordsToR::ClearedEdges(int32_t x, int32_t y, int32_t columnWi
     return seams;
 }
 
+std::vector<RECT> CWordsToR::SeamsBetweenSlots(std::vector<SlotPixels> slots, int32_t w) const
+{
+    std::sort(slots.begin(), slots.end(),
+              [](const SlotPixels& a, const SlotPixels& b) { return a.x != b.x ? a.x < b.x : a.top < b.top; });
+    auto together = [](const SlotPixels& a, const SlotPixels& b) {
+        if (a.how != b.how || a.how == SlotPixels::kDrawnAgain) return false;
+        return a.how == SlotPixels::kBlank || (a.dx == b.dx && a.dy == b.dy);
+    };
+    const SlotPixels kept{0, 0, 0, SlotPixels::kMoved};
+    std::vector<RECT> pieces;   // edge x, rows
+    auto differ = [&](int32_t edge, int32_t top, int32_t bottom) {
+        if (top < bottom) pieces.push_back(RECT{edge, top, 0, bottom});
+    };
+    for (const SlotPixels& s : slots) {
+        // A slot left as it was meets a changed one only where that one sees it.
+        if (together(s, kept)) continue;
+        for (const int32_t nx : {s.x - w, s.x + w}) {
+            const int32_t edge = std::max(s.x, nx);
+            auto n = std::partition_point(slots.begin(), slots.end(), [&](const SlotPixels& o) {
+                return o.x != nx ? o.x < nx : o.bottom <= s.top;
+            });
+            int32_t y = s.top;
+            for (; n != slots.end() && n->x == nx && n->top < s.bottom && y < s.bottom; ++n) {
+                differ(edge, y, std::min(n->top, s.bottom));   // rows beside left as they were
+                const int32_t from = std::max(y, n->top), to = std::min(n->bottom, s.bottom);
+                if (!together(s, *n)) differ(edge, from, to);
+                y = std::max(y, to);
+            }
+            differ(edge, y, s.bottom);
+        }
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const RECT& a, const RECT& b) { return a.left != b.left ? a.left < b.left : a.top < b.top; });
+    const int32_t reach = InkReach();
+    std::vector<RECT> seams;
+    for (const RECT& p : pieces) {
+        const int32_t centre = p.left - kInkLeft;
+        if (!seams.empty() && seams.back().left == centre - reach && seams.back().bottom >= p.top) {
+            seams.back().bottom = std::max(seams.back().bottom, p.bottom);
+            continue;
+        }
+        seams.push_back(RECT{centre - reach, p.top, centre + reach, p.bottom});
+    }
+    return seams;
+}
+
 void CWordsToR::InvalidateSeamLeftOf(POINT p)
 {
     if (host_) host_->InvalidateOverlayRect(RECT{Saturate(int64_t(p.x) - kInkLeft - InkReach()), p.y, p.x, BoxHeight()});
 }
 
 void CWordsToR::RedrawSeams(std::vector<RECT> seams)
+{
+    // Seams apart from each other are drawn each with the cells around it, so that the walk back
+    // for their ink passes none of the columns between them.
+    std::sort(seams.begin(), seams.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    for (size_t from = 0, to = 0; from < seams.size(); from = to) {
+        int32_t right = seams[from].right;
+        for (to = from + 1; to < seams.size() && seams[to].left < right; ++to) right = std::max(right, seams[to].right);
+        RedrawSeamsTogether(std::vector<RECT>(seams.begin() + std::ptrdiff_t(from), seams.begin() + std::ptrdiff_t(to)));
+    }
+}
+
+void CWordsToR::RedrawSeamsTogether(std::vector<RECT> seams)
 {
     if (seams.empty()) return;
     // From the first cell whose ink lies wholly right of every seam, back.
@@ -856,8 +914,10 @@ int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
     // last column. The edit's own slots are cleared and drawn.
     // The column of the start point is blank below it unless cells stand there now.
     int32_t columnX = edit.p0.x, columnBottom = edit.p0.y;
+    std::vector<SlotPixels> slotPixels;
     auto closeColumn = [&] {
         FillBitmapRect(columnX - kInkLeft, columnBottom, columnX + w - kInkLeft, BoxHeight(), kBlankPixel);
+        slotPixels.push_back(SlotPixels{columnX, columnBottom, BoxHeight(), SlotPixels::kBlank});
     };
     auto visit = [&](const WordCell* c, int32_t runIndex) {
         if (c->x != columnX) {
@@ -879,7 +939,24 @@ int CWordsToR::MoveRelaidPixels(LocalEdit& edit, int32_t oldBoxWidth)
     FillBitmapRect(columnX + w - kInkLeft, 0, std::max(oldBoxWidth, BoxWidth()), BoxHeight(), kBlankPixel);
     if (!added.empty()) RenderRunRange(added.front().first, added.front().second, added.back().first, added.back().second);
 
-    // Ink leans out of the slots that moved: the seams of every slot whose cells changed.
+    // Ink leans out of the slots that changed.
+    if (2 * int64_t(InkReach()) <= w) {
+        slotPixels.push_back(SlotPixels{Saturate(int64_t(columnX) + w), 0, BoxHeight(), SlotPixels::kBlank});
+        for (const auto& [r, c] : added) {
+            const WordCell* cell = CellAt(r, c);
+            if (!cell->IsBreak())
+                slotPixels.push_back(SlotPixels{cell->x, cell->y, Saturate(int64_t(cell->y) + Advance(r)), SlotPixels::kDrawnAgain});
+        }
+        for (const CellMove& m : moves_) {
+            const WordCell* c = m.cell;
+            if (!c->IsBreak())
+                slotPixels.push_back(SlotPixels{c->x, c->y, Saturate(int64_t(c->y) + Advance(m.runIndex)), SlotPixels::kMoved,
+                                                c->x - m.oldX, c->y - m.oldY});
+        }
+        RedrawSeams(SeamsBetweenSlots(std::move(slotPixels), w));
+        return 0;
+    }
+    // Columns narrower than the ink's reach: the seams of every slot whose cells changed.
     std::vector<RECT> seams;
     auto slot = [&](int32_t x, int32_t top) {
         AddSeam(seams, x, top);

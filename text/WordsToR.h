@@ -101,6 +101,21 @@ public:
     std::vector<RECT> ClearedEdges(int32_t x, int32_t y, int32_t columnWidth, int32_t untouchedX) const;
     // Clears the seams and draws into them again every cell whose ink reaches them.
     void RedrawSeams(std::vector<RECT> seams);
+    void RedrawSeamsTogether(std::vector<RECT> seams);
+    // What became of the pixels of one slot (a column of width w, rows top..bottom) when
+    // MoveRelaidPixels moved them: moved by an offset (0, 0: left as they were), cleared and
+    // drawn again, or made blank.
+    struct SlotPixels {
+        enum How : uint8_t { kMoved, kDrawnAgain, kBlank };
+        int32_t x, top, bottom;
+        How how;
+        int32_t dx = 0, dy = 0;
+    };
+    // The seams where the slots either side of a column edge did not move together (the same
+    // way, row for row): only there can ink leaning over the edge be wrong. Slots not given were
+    // left as they were. The ink must reach no further than the next slot's middle
+    // (2 * InkReach() <= w).
+    std::vector<RECT> SeamsBetweenSlots(std::vector<SlotPixels> slots, int32_t w) const;
     // Has the overlay repaint the seam left of a column that an edit cleared from a point.
     void InvalidateSeamLeftOf(POINT p);
     bool InkEndsBefore(const WordCell& cell, int32_t reach, int32_t tallest, int32_t left, int32_t top) const override

@@ -374,6 +374,27 @@ TEST_F(WordsToRTest, EditsInsideTheTextLeaveTheBitmapAsAFreshRendering)
     }
 }
 
+TEST_F(WordsToRTest, TypingAtTheStartOfAParagraphDrawsNoColumnThatMovedWithItsNeighbours)
+{
+    glyphs.glyphs = u"gx";
+    WordsFormat f = Vertical();
+    f.flags |= kFormatUseGlyphs;
+    vhost.format = f;
+    auto box = NewBox(f);
+    Type(*box, std::u16string(90, u'g'));   // five columns, at x 10, 38, 66, 94 and 122
+    ASSERT_EQ(Click(*box, 12, 10), 0);
+    glyphs.drawn.clear();
+    ASSERT_EQ(Type(*box, u"x"), 0);
+    // Every cell moved one slot on; the middle column moved as one with both its neighbours, so
+    // the ink leaning over its edges moved with them and none of it is drawn again.
+    EXPECT_EQ(Cell(*box, 0, 90)->x, 122);
+    size_t middle = 0;
+    for (const FakeGlyphs::Drawn& d : glyphs.drawn) middle += d.rect.left == 66;
+    EXPECT_EQ(middle, 0u);
+    EXPECT_FALSE(glyphs.drawn.empty());
+    ExpectPixelsAsRenderedAfresh(*box);
+}
+
 TEST_F(WordsToRTest, WiderFormatBegunMidColumnSplitsTheRunInThree)
 {
     auto box = NewBox();
