@@ -71,8 +71,15 @@ void CDlgWorsTrans::AttachView(CSheetView* view) { view_ = view; }
 void CDlgWorsTrans::SetBox(CWordsBase* box, const RECT& boxRect, const RECT& bitmapRect, int32_t zoomPercent,
                            float zoomFactor)
 {
-    // A snapshot belongs to the box it was taken of.
-    if (box != box_) snapshot_.reset();
+    // A snapshot belongs to the box it was taken of, and so does the background's memory: kept
+    // for the next capture while the same box grows, given back when another box is edited.
+    if (box != box_) {
+        snapshot_.reset();
+        memDC_.SelectBitmap(GdiBitmap());
+        background_.Delete();
+        backgroundTiles_.clear();
+        backgroundComplete_ = 0;
+    }
     box_ = box;
     boxRect_ = boxRect;
     bitmapRect_ = bitmapRect;
