@@ -214,6 +214,8 @@ public:
         lineWord_ = format.lineWord;
         spacing_ = format.spacing;
         lf_ = format.font;
+        // As the box reckons how far a character's ink may reach beside its cell.
+        reach_ = 3 + (std::max(int32_t(lf_.lfHeight), int32_t(0)) + 3) / 4;
         edge_ = edge;
         text_ = text;
         for (size_t i = 0; i < sizeof kText / sizeof kText[0] - 1; ++i) Prepare(kText[i]);
@@ -299,14 +301,26 @@ public:
             while (redrawTo + 1 < int32_t(starts_.size()) && LineY(redrawTo + 1) < std::min(from, shown.bottom))
                 ++redrawTo;
         }
-        // As the box does it: the changed rows cleared (the first line from the new character
-        // on), then the changed characters drawn clipped to them, with the line below (whose
-        // glyphs may reach up into them).
+        // As the box does it: the changed rows cleared (the first line from where the ink of
+        // the characters before the new one may reach), then the changed characters drawn
+        // clipped to them, with the characters before whose ink reaches there and the line
+        // below (whose glyphs may reach up into them).
         const RowSpan rows{std::max(firstY, shown.top), std::min(LineY(redrawTo + 1), shown.bottom)};
-        ClearRows(image_, XOf(line, pos), rows.top, std::min(firstY + lineWord_, rows.bottom));
+        const int32_t clearFrom = XOf(line, pos) - reach_;
+        ClearRows(image_, clearFrom, rows.top, std::min(firstY + lineWord_, rows.bottom));
         ClearRows(image_, 0, std::max(firstY + lineWord_, rows.top), rows.bottom);
+        int32_t drawFrom = pos;
+        for (int32_t x = XOf(line, pos); drawFrom > starts_[size_t(line)] && x > clearFrom - reach_;)
+            x -= steps_[size_t(--drawFrom)];
         QPainter painter(&image_);
         Begin(painter, rows);
+        if (drawFrom < pos) {
+            painter.save();
+            painter.setClipRect(QRect(clearFrom, rows.top, image_.width() - clearFrom,
+                                      std::min(firstY + lineWord_, rows.bottom) - rows.top));
+            DrawLine(painter, line, drawFrom, pos);
+            painter.restore();
+        }
         const int32_t lastDrawn = std::min(redrawTo + 1, int32_t(starts_.size()) - 1);
         for (int32_t l = line; l <= lastDrawn && LineY(l) < rows.bottom; ++l)
             DrawLine(painter, l, l == line ? pos : starts_[size_t(l)]);
@@ -374,11 +388,12 @@ private:
         return x;
     }
 
-    // Draws the characters of a line from the character `from` on.
-    void DrawLine(QPainter& painter, int32_t line, int32_t from)
+    // Draws the characters of a line from the character `from` on (up to `to`, when given).
+    void DrawLine(QPainter& painter, int32_t line, int32_t from, int32_t to = INT32_MAX)
     {
         const int32_t y = LineY(line);
-        const int32_t end = line + 1 < int32_t(starts_.size()) ? starts_[size_t(line) + 1] : int32_t(text_.size());
+        const int32_t end = std::min(to, line + 1 < int32_t(starts_.size()) ? starts_[size_t(line) + 1]
+                                                                             : int32_t(text_.size()));
         int32_t x = XOf(line, from);
         for (auto& g : glyphs_) g.clear();
         for (auto& p : positions_) p.clear();
@@ -405,7 +420,7 @@ private:
     int32_t ascent_ = 0;
     double pad_ = 0;
     ARGB colour_ = 0xFF000000;
-    int32_t lineWord_ = 19, spacing_ = 0, edge_ = 0;
+    int32_t lineWord_ = 19, spacing_ = 0, edge_ = 0, reach_ = 3;
     std::vector<char16_t> text_;
     std::vector<int16_t> steps_;     // each character's advance
     std::vector<int32_t> starts_;    // the first character of each line
