@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QPushButton>
+#include <QStyle>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QLocale>
 #include <QImage>
@@ -27,6 +29,7 @@
 #include "platform/Framework.h"
 #include "platform/Text.h"
 #include "platform/detail/QtBridge.h"
+#include "platform/detail/WindowWidgets.h"
 #include "platform/Window.h"
 #include "tests/support/TestSupport.h"
 
@@ -232,6 +235,36 @@ TEST(Window, ScrollBarsClampAndHide)
     EXPECT_TRUE(w.IsScrollBarShown(SB_HORZ));
     w.SetScrollInfo(SB_HORZ, 0, 99, 200, 0);
     EXPECT_FALSE(w.IsScrollBarShown(SB_HORZ));
+}
+
+TEST(Window, ATallScrollBarPaintsInBandsWhatOnePaintShows)
+{
+    struct Case {
+        Qt::Orientation orientation;
+        int length, value;
+        bool down, enabled;
+    } cases[] = {
+        {Qt::Vertical, 1080, 0, false, true},     {Qt::Vertical, 1000, 3700, false, true},
+        {Qt::Vertical, 1001, 9000, true, true},   {Qt::Vertical, 700, 2000, false, false},
+        {Qt::Vertical, 64, 500, false, true},     {Qt::Horizontal, 1920, 4500, true, true},
+    };
+    for (const Case& c : cases) {
+        QWidget top;
+        QScrollBar plain(c.orientation, &top);
+        QScrollBar* banded = platform_detail::NewScrollBar(c.orientation, &top);
+        for (QScrollBar* bar : {&plain, banded}) {
+            const int extent = bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            bar->resize(c.orientation == Qt::Vertical ? QSize(extent, c.length) : QSize(c.length, extent));
+            bar->setRange(0, 9000);
+            bar->setPageStep(1200);
+            bar->setValue(c.value);
+            bar->setSliderDown(c.down);
+            bar->setEnabled(c.enabled);
+        }
+        const QImage want = plain.grab().toImage(), got = banded->grab().toImage();
+        ASSERT_FALSE(want.isNull());
+        EXPECT_EQ(got, want) << "length " << c.length << ", value " << c.value;
+    }
 }
 
 TEST(Dialogs, HeadlessMessageBoxesTakeQueuedAnswers)
