@@ -13,6 +13,9 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QStyle>
 #include <QScrollBar>
 #include <QFileInfo>
@@ -248,22 +251,61 @@ TEST(Window, ATallScrollBarPaintsInBandsWhatOnePaintShows)
         {Qt::Vertical, 1001, 9000, true, true},   {Qt::Vertical, 700, 2000, false, false},
         {Qt::Vertical, 64, 500, false, true},     {Qt::Horizontal, 1920, 4500, true, true},
     };
-    for (const Case& c : cases) {
+    for (int look : {210, 215}) {
+        ApplyVisualLook(look);
+        for (const Case& c : cases) {
+            QWidget top;
+            QScrollBar plain(c.orientation, &top);
+            QScrollBar* banded = platform_detail::NewScrollBar(c.orientation, &top);
+            for (QScrollBar* bar : {&plain, banded}) {
+                const int extent = bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+                bar->resize(c.orientation == Qt::Vertical ? QSize(extent, c.length) : QSize(c.length, extent));
+                bar->setRange(0, 9000);
+                bar->setPageStep(1200);
+                bar->setValue(c.value);
+                bar->setSliderDown(c.down);
+                bar->setEnabled(c.enabled);
+            }
+            const QImage want = plain.grab().toImage(), got = banded->grab().toImage();
+            ASSERT_FALSE(want.isNull());
+            EXPECT_EQ(got, want) << "look " << look << ", length " << c.length << ", value " << c.value;
+        }
+    }
+}
+
+TEST(Window, AScrollBarInAWindowShowsOnScreenWhatOnePaintShows)
+{
+    // As shown: painted through the window's backing store, at an offset inside the window.
+    struct Shown {
         QWidget top;
-        QScrollBar plain(c.orientation, &top);
-        QScrollBar* banded = platform_detail::NewScrollBar(c.orientation, &top);
-        for (QScrollBar* bar : {&plain, banded}) {
-            const int extent = bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            bar->resize(c.orientation == Qt::Vertical ? QSize(extent, c.length) : QSize(c.length, extent));
+        QScrollBar* bar;
+        explicit Shown(bool banded)
+            : bar(banded ? platform_detail::NewScrollBar(Qt::Vertical, &top) : new QScrollBar(Qt::Vertical, &top))
+        {
+            top.setAttribute(Qt::WA_OpaquePaintEvent);
+            top.resize(300, 1100);
+            bar->setGeometry(37, 11, 17, 1080);
             bar->setRange(0, 9000);
             bar->setPageStep(1200);
-            bar->setValue(c.value);
-            bar->setSliderDown(c.down);
-            bar->setEnabled(c.enabled);
+            top.show();
         }
-        const QImage want = plain.grab().toImage(), got = banded->grab().toImage();
-        ASSERT_FALSE(want.isNull());
-        EXPECT_EQ(got, want) << "length " << c.length << ", value " << c.value;
+        QImage Screen()
+        {
+            bar->repaint();
+            return QGuiApplication::primaryScreen()->grabWindow(top.winId()).toImage().copy(37, 11, 17, 1080);
+        }
+    } plain(false), banded(true);
+    for (int i = 0; i < 50 && !(plain.top.windowHandle()->isExposed() && banded.top.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents();
+    for (int look : {210, 215}) {
+        ApplyVisualLook(look);
+        for (int value : {0, 3700, 9000}) {
+            plain.bar->setValue(value);
+            banded.bar->setValue(value);
+            const QImage want = plain.Screen();
+            ASSERT_FALSE(want.isNull());
+            EXPECT_EQ(banded.Screen(), want) << "look " << look << ", value " << value;
+        }
     }
 }
 
