@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
@@ -403,18 +404,55 @@ void ClientWidget::closeEvent(QCloseEvent* e)
 
 void ClientWidget::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
 
+namespace {
+
+// Paints as QScrollBar does, in bands of rows: each band is the whole control with the paint's
+// clip narrowed to its rows. Rows are rasterised independently of each other, so the pixels are
+// those of one paint. The clip is the paint engine's system clip, which the toolkit sets to what
+// is being painted (in device pixels) before the paint and reads when a painter begins.
+class BandedScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        constexpr int kRows = 64;   // the toolkit fills up to 95 rows on the calling thread
+        QPaintEngine* engine = nullptr;
+        {
+            QPainter probe(this);
+            engine = probe.paintEngine();
+        }
+        const QRegion whole = engine ? engine->systemClip() : QRegion();
+        const QRect bounds = whole.boundingRect();
+        if (bounds.height() <= kRows) {
+            QScrollBar::paintEvent(e);
+            return;
+        }
+        for (int y = bounds.top(); y <= bounds.bottom(); y += kRows) {
+            engine->setSystemClip(whole & QRect(bounds.left(), y, bounds.width(), kRows));
+            QScrollBar::paintEvent(e);
+        }
+        engine->setSystemClip(whole);
+    }
+};
+
+}   // namespace
+
+QScrollBar* NewScrollBar(Qt::Orientation orientation, QWidget* parent) { return new BandedScrollBar(orientation, parent); }
+
 ScrollFrame::ScrollFrame(Window* owner, ClientWidget* client, bool hbar, bool vbar, QWidget* parent)
     : QWidget(parent), owner_(owner), client_(client)
 {
     client_->setParent(this);
     if (hbar) {
-        h_ = new QScrollBar(Qt::Horizontal, this);
+        h_ = NewScrollBar(Qt::Horizontal, this);
         h_->hide();
         connect(h_, &QScrollBar::actionTriggered, this, [this](int a) { OnAction(SB_HORZ, a); });
         connect(h_, &QScrollBar::sliderReleased, this, [this] { OnAction(SB_HORZ, -1); });
     }
     if (vbar) {
-        v_ = new QScrollBar(Qt::Vertical, this);
+        v_ = NewScrollBar(Qt::Vertical, this);
         v_->hide();
         connect(v_, &QScrollBar::actionTriggered, this, [this](int a) { OnAction(SB_VERT, a); });
         connect(v_, &QScrollBar::sliderReleased, this, [this] { OnAction(SB_VERT, -1); });

@@ -49,6 +49,11 @@ private:
     Window* owner_;
 };
 
+// A scroll bar that paints in bands of rows, with the same pixels as QScrollBar: the toolkit
+// spreads the fill of a shape more than about 95 rows tall over its thread pool, and a tall
+// bar's few lines and rects then cost more in waking threads than in pixels.
+QScrollBar* NewScrollBar(Qt::Orientation orientation, QWidget* parent);
+
 // A window with scroll bars: the client widget beside a vertical and above a horizontal bar.
 class ScrollFrame : public QWidget {
 public:

@@ -13,6 +13,11 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <QStyle>
+#include <QScrollBar>
 #include <QFileInfo>
 #include <QLocale>
 #include <QImage>
@@ -27,6 +32,7 @@
 #include "platform/Framework.h"
 #include "platform/Text.h"
 #include "platform/detail/QtBridge.h"
+#include "platform/detail/WindowWidgets.h"
 #include "platform/Window.h"
 #include "tests/support/TestSupport.h"
 
@@ -232,6 +238,75 @@ TEST(Window, ScrollBarsClampAndHide)
     EXPECT_TRUE(w.IsScrollBarShown(SB_HORZ));
     w.SetScrollInfo(SB_HORZ, 0, 99, 200, 0);
     EXPECT_FALSE(w.IsScrollBarShown(SB_HORZ));
+}
+
+TEST(Window, ATallScrollBarPaintsInBandsWhatOnePaintShows)
+{
+    struct Case {
+        Qt::Orientation orientation;
+        int length, value;
+        bool down, enabled;
+    } cases[] = {
+        {Qt::Vertical, 1080, 0, false, true},     {Qt::Vertical, 1000, 3700, false, true},
+        {Qt::Vertical, 1001, 9000, true, true},   {Qt::Vertical, 700, 2000, false, false},
+        {Qt::Vertical, 64, 500, false, true},     {Qt::Horizontal, 1920, 4500, true, true},
+    };
+    for (int look : {210, 215}) {
+        ApplyVisualLook(look);
+        for (const Case& c : cases) {
+            QWidget top;
+            QScrollBar plain(c.orientation, &top);
+            QScrollBar* banded = platform_detail::NewScrollBar(c.orientation, &top);
+            for (QScrollBar* bar : {&plain, banded}) {
+                const int extent = bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+                bar->resize(c.orientation == Qt::Vertical ? QSize(extent, c.length) : QSize(c.length, extent));
+                bar->setRange(0, 9000);
+                bar->setPageStep(1200);
+                bar->setValue(c.value);
+                bar->setSliderDown(c.down);
+                bar->setEnabled(c.enabled);
+            }
+            const QImage want = plain.grab().toImage(), got = banded->grab().toImage();
+            ASSERT_FALSE(want.isNull());
+            EXPECT_EQ(got, want) << "look " << look << ", length " << c.length << ", value " << c.value;
+        }
+    }
+}
+
+TEST(Window, AScrollBarInAWindowShowsOnScreenWhatOnePaintShows)
+{
+    // As shown: painted through the window's backing store, at an offset inside the window.
+    struct Shown {
+        QWidget top;
+        QScrollBar* bar;
+        explicit Shown(bool banded)
+            : bar(banded ? platform_detail::NewScrollBar(Qt::Vertical, &top) : new QScrollBar(Qt::Vertical, &top))
+        {
+            top.setAttribute(Qt::WA_OpaquePaintEvent);
+            top.resize(300, 1100);
+            bar->setGeometry(37, 11, 17, 1080);
+            bar->setRange(0, 9000);
+            bar->setPageStep(1200);
+            top.show();
+        }
+        QImage Screen()
+        {
+            bar->repaint();
+            return QGuiApplication::primaryScreen()->grabWindow(top.winId()).toImage().copy(37, 11, 17, 1080);
+        }
+    } plain(false), banded(true);
+    for (int i = 0; i < 50 && !(plain.top.windowHandle()->isExposed() && banded.top.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents();
+    for (int look : {210, 215}) {
+        ApplyVisualLook(look);
+        for (int value : {0, 3700, 9000}) {
+            plain.bar->setValue(value);
+            banded.bar->setValue(value);
+            const QImage want = plain.Screen();
+            ASSERT_FALSE(want.isNull());
+            EXPECT_EQ(banded.Screen(), want) << "look " << look << ", value " << value;
+        }
+    }
 }
 
 TEST(Dialogs, HeadlessMessageBoxesTakeQueuedAnswers)
