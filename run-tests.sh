@@ -17,7 +17,9 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 || status=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORLEN_SANITIZE=ON -DQUORLEN_BENCH=OFF || exit 1
 cmake --build build-asan -j "$jobs" || exit 1
 echo "== tests (AddressSanitizer and UndefinedBehaviorSanitizer)"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# intercept_tls_get_addr=0: with it on, this compiler's leak checker can crash in its own thread
+# tracer at exit (reading another thread's dynamic TLS) after every test passed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 || status=1
