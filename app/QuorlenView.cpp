@@ -19,7 +19,7 @@ CQuorlenView::CQuorlenView()
 
 CQuorlenView::~CQuorlenView()
 {
-    FrameBuffer.SelectBitmap(GdiBitmap());
+    frameBuffer_.SelectBitmap(GdiBitmap());
     LayerBuffer.SelectBitmap(GdiBitmap());
     screenDC_.SelectBitmap(GdiBitmap());
 }
@@ -68,6 +68,7 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Message(WM_CHAR, &CQuorlenView::OnChar),
         M::Message(WM_PAINT, &CQuorlenView::OnPaint),
         M::Message(WM_ERASEBKGND, &CQuorlenView::OnEraseBkgnd),
+        M::Message(WM_COMPOSE_FRAME, &CQuorlenView::OnComposeFrame),
         M::Message(WM_DROPFILES, &CQuorlenView::OnDropFiles),
         M::Message(WM_VSCROLL, &CQuorlenView::OnVScroll),
         M::Message(WM_HSCROLL, &CQuorlenView::OnHScroll),
@@ -509,21 +510,22 @@ void CQuorlenView::ComposeFrameBuffer(DC*)
     // first box drawn, on several threads when large), else a copy of it onto fresh memory.
     // The frame it replaces is let go only once this one has its memory: a frame made at about
     // the size of the last but one then takes over memory that is the program's already.
+    frameDeferred_ = false;
     const GdiBitmap previous = frameBitmap_;
     const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
     const bool plain = layerBitmap_.IsNull() || LayerBufferIsPlain();
     const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
     if (frameBitmap_.IsNull() || frameBitmap_.Width() != w || frameBitmap_.Height() != h) {
-        FrameBuffer.SelectBitmap(GdiBitmap());
+        frameBuffer_.SelectBitmap(GdiBitmap());
         if (plain) frameBitmap_.CreateFilled(w, h, colour);
         else frameBitmap_.CreateUntouched(w, h);
-        FrameBuffer.SelectBitmap(frameBitmap_);
+        frameBuffer_.SelectBitmap(frameBitmap_);
     } else if (plain) {
         frameBitmap_.FillLater(colour);
     }
     if (frameBitmap_.IsNull()) return;
-    if (!plain) FrameBuffer.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
-    textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
+    if (!plain) frameBuffer_.BitBlt(0, 0, w, h, &LayerBuffer, 0, 0, SRCCOPY);
+    textLayer_.DrawVisibleBoxes(&frameBuffer_, TextListStale, BackBufferRect);
     std::as_const(frameBitmap_).Bits();   // the pixels are written now, with no box drawn too
 }
 
@@ -532,16 +534,82 @@ bool CQuorlenView::ComposeFramePart(const RECT& part)
     // The layer buffer under the part, then the boxes, drawn only inside it: the same pixels a
     // whole composition gives there, and the rest of the frame is still what it was.
     const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
-    if (frameBitmap_.IsNull() || layerBitmap_.IsNull() || frameBitmap_.Width() != w || frameBitmap_.Height() != h ||
-        layerBitmap_.Width() != w || layerBitmap_.Height() != h)
+    if (frameDeferred_ || frameBitmap_.IsNull() || layerBitmap_.IsNull() || frameBitmap_.Width() != w ||
+        frameBitmap_.Height() != h || layerBitmap_.Width() != w || layerBitmap_.Height() != h)
         return false;
     RECT r;
     if (!IntersectRect(r, part, BackBufferRect)) return true;   // nothing of it is held
     const int32_t x = r.left - BackBufferRect.left, y = r.top - BackBufferRect.top;
-    if (LayerBufferIsPlain()) FrameBuffer.FillSolidRect(RECT{x, y, x + r.Width(), y + r.Height()}, plainColour_);
-    else FrameBuffer.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
-    textLayer_.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect, &r);
+    if (LayerBufferIsPlain()) frameBuffer_.FillSolidRect(RECT{x, y, x + r.Width(), y + r.Height()}, plainColour_);
+    else frameBuffer_.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
+    textLayer_.DrawVisibleBoxes(&frameBuffer_, TextListStale, BackBufferRect, &r);
     return true;
+}
+
+bool CQuorlenView::CanPutOffFrame() const
+{
+    // Only the boxes draw on a frame put off: nothing of the other layers in view, no marks of a
+    // mode drawn onto it after the composition, no overlay that takes its background from it.
+    return putOffAllowed_ && ZoomPercent() != 100 && (layerBitmap_.IsNull() || LayerBufferIsPlain()) &&
+           (CurrentToolMode == ToolNone || (CurrentToolMode == ToolText && !textLayer_.BandActive() &&
+                                            textLayer_.State() != TextEditing));
+}
+
+void CQuorlenView::PutOffFrame()
+{
+    static uint64_t counter = 0;
+    frameDeferred_ = true;
+    deferredStamp_ = (uint64_t(1) << 63) | ++counter;   // never a bitmap's stamp
+    if (!composePosted_) composePosted_ = PostMessage(WM_COMPOSE_FRAME);
+}
+
+void CQuorlenView::EnsureFrame()
+{
+    if (!frameDeferred_) return;
+    const uint64_t was = deferredStamp_;
+    const bool unchanged = ComposePending == 0 && !TextListStale && !LayerRebuildPending;
+    ComposeFrameBuffer(nullptr);
+    // A picture made from the boxes as they were put off is the frame's picture now.
+    if (!unchanged || frameBitmap_.IsNull()) return;
+    const uint64_t now = frameBitmap_.ChangeStamp();
+    if (shown_.frame == was) shown_.frame = now;
+    if (drawnOnce_.frame == was) drawnOnce_.frame = now;
+}
+
+LRESULT CQuorlenView::OnComposeFrame(WPARAM, LPARAM)
+{
+    composePosted_ = false;
+    EnsureFrame();
+    return 0;
+}
+
+namespace {
+RECT OffsetRectCopy(RECT r, int32_t dx, int32_t dy)
+{
+    OffsetRect(r, dx, dy);
+    return r;
+}
+}   // namespace
+
+bool CQuorlenView::DrawFramePutOff(DC* target, double lx, double ly, double lw, double lh, double fx, double fy)
+{
+    const RECT back = BackBufferRect;
+    const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
+    gdip::Graphics g(target);
+    g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+    const gdip::Status status = g.DrawBitmapInBands(
+        gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy), float(lw), float(lh),
+        back.Width(), back.Height(), colour,
+        [&](const RECT& part) {
+            RECT in = textLayer_.VisibleDrawnIn(TextListStale, back, OffsetRectCopy(part, back.left, back.top));
+            return in.IsEmpty() ? RECT{} : OffsetRectCopy(in, -back.left, -back.top);
+        },
+        [&](MemoryDC& band, const RECT& part) {
+            const RECT sheet = OffsetRectCopy(part, back.left, back.top);
+            const POINT origin{sheet.left, sheet.top};
+            textLayer_.DrawVisibleBoxes(&band, TextListStale, back, &sheet, &origin);
+        });
+    return status == gdip::Ok;
 }
 
 LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
@@ -589,9 +657,12 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
         // 6.
         if (LayerRebuildPending) RebuildLayerBuffer(dc);
         // 7.
-        part.before = frameBitmap_.ChangeStamp();
+        part.before = FrameStamp();
         composedPart = partOnly && ComposeFramePart(composePart_);
-        if (!composedPart) ComposeFrameBuffer(dc);
+        if (!composedPart) {
+            if (CanPutOffFrame()) PutOffFrame();
+            else ComposeFrameBuffer(dc);
+        }
         // 8.
         switch (CurrentToolMode) {
         case ToolPictures: pictureLayer_.DrawRubberBand(this); break;
@@ -602,7 +673,7 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
             break;
         default: break;
         }
-        part.after = frameBitmap_.ChangeStamp();
+        part.after = FrameStamp();
         part.sheet = composePart_;
     }
     // 9.
@@ -621,7 +692,7 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePa
     const int32_t w = visible.Width(), h = visible.Height();
     const int32_t sx = visible.left - BackBufferRect.left, sy = visible.top - BackBufferRect.top;
     const SIZE dev = TotalDeviceSize(), log = TotalLogicalSize();
-    if (frameBitmap_.IsNull()) {
+    if (frameBitmap_.IsNull() && !frameDeferred_) {
         dc->FillSolidRect(RECT{p.x, p.y, p.x + w, p.y + h}, BackgroundColour);
         return;
     }
@@ -644,19 +715,24 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePa
     const RECT all = client;
     auto draw = [&](DC* target, const RECT& area) {
         const bool whole = area == all;
+        if (frameDeferred_) {
+            if (!unscaled && whole && DrawFramePutOff(target, lx, ly, lw, lh, fx, fy)) return;
+            EnsureFrame();
+            if (frameBitmap_.IsNull()) return;
+        }
         if (unscaled) {
             if (whole) {
-                target->BitBlt(p.x, p.y, w, h, &FrameBuffer, sx, sy, SRCCOPY);
+                target->BitBlt(p.x, p.y, w, h, &frameBuffer_, sx, sy, SRCCOPY);
             } else if (ZoomPercent() == 100) {
                 RECT r;
                 if (IntersectRect(r, area, RECT{0, 0, w, h}))
-                    target->BitBlt(p.x + r.left, p.y + r.top, r.Width(), r.Height(), &FrameBuffer, sx + r.left,
+                    target->BitBlt(p.x + r.left, p.y + r.top, r.Width(), r.Height(), &frameBuffer_, sx + r.left,
                                    sy + r.top, SRCCOPY);
             }
             return;
         }
         if (area.IsEmpty()) return;
-        FrameBuffer.Flush();
+        frameBuffer_.Flush();
         gdip::Graphics g(target);
         g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
         if (!whole)
@@ -673,7 +749,7 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePa
     // part is kept at once: only where the part shows (in whole rows at a zoom) is drawn again,
     // onto the kept picture when nothing else has changed since it was made, and the moves of a
     // drag go on so.
-    const ShownFrame key{frameBitmap_.ChangeStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
+    const ShownFrame key{FrameStamp(), ZoomPercent(), pos, client, SheetExtent, BackBufferRect, dev, log};
     if (!(key == shown_)) {
         RECT area = all;
         ShownFrame was = shown_;

@@ -28,6 +28,15 @@ public:
 
     // ---- CSheetView
     Window* ViewWindow() override { return this; }
+    MemoryDC& FrameBuffer() override
+    {
+        EnsureFrame();
+        return frameBuffer_;
+    }
+    // Whether a zoomed paint may put the frame's composition off (it may unless told not to),
+    // and whether it is put off now.
+    void AllowFramePutOff(bool allow) { putOffAllowed_ = allow; }
+    bool FramePutOff() const { return frameDeferred_; }
     int RequestRedraw(uint8_t rebuildLayer) override;
     int RequestComposeOf(const RECT& sheetRect) override;
     int RedrawBuffers(uint8_t rebuildLayer) override;
@@ -159,6 +168,19 @@ protected:
     // Step 7 for a part of the back buffer (sheet coordinates) when only that part changed;
     // false when the frame cannot be composed in part (it must then be composed whole).
     bool ComposeFramePart(const RECT& part);
+    // At a zoom the frame's composition may be put off: the paint then makes the client's
+    // picture band by band from the boxes (the same pixels), and the frame is composed when
+    // something asks for it, or when the program is next idle.
+    bool CanPutOffFrame() const;
+    void PutOffFrame();
+    void EnsureFrame();
+    LRESULT OnComposeFrame(WPARAM, LPARAM);
+    // The stamp of what the frame holds, or stands for while it is put off.
+    uint64_t FrameStamp() const { return frameDeferred_ ? deferredStamp_ : frameBitmap_.ChangeStamp(); }
+    // Draws the client's sheet rectangle (lx, ly, lw, lh) of the frame put off, whose pixel
+    // (fx, fy) it starts at, onto a surface prepared as the client is; false when it cannot be
+    // made in bands (nothing, or not all of it, drawn).
+    bool DrawFramePutOff(DC* target, double lx, double ly, double lw, double lh, double fx, double fy);
     // The client pixels that a change of the frame within a sheet rectangle can change: the
     // rectangle where it shows, widened by what the zoom's filter reads around a pixel and by a
     // pixel for rounding, within the client.
@@ -210,6 +232,11 @@ private:
     CSheetDatabase database_;
     GdiBitmap layerBitmap_;
     GdiBitmap frameBitmap_;
+    // Set while the frame's composition is put off; the stamp the paints take for it then.
+    bool frameDeferred_ = false;
+    uint64_t deferredStamp_ = 0;
+    bool composePosted_ = false;
+    bool putOffAllowed_ = true;
     // The part of the frame that the pending composition needs while ComposePending holds
     // kComposeParts.
     RECT composePart_{};

@@ -45,8 +45,9 @@ public:
     LineStyle NewShapeLineStyle;
     FillStyle NewShapeFillStyle;
     int32_t CurrentToolMode = ToolNone;
-    // The composed frame; layers draw their marks on it at the BackBufferRect origin.
-    MemoryDC FrameBuffer;
+    // The composed frame; layers draw their marks on it at the BackBufferRect origin. A view may
+    // put its composition off until the frame is first asked for here.
+    virtual MemoryDC& FrameBuffer() { return frameBuffer_; }
     MemoryDC LayerBuffer;
 
     // The view's window (capture, caret, invalidation).
@@ -105,6 +106,9 @@ public:
     {
         return -1;
     }
+
+protected:
+    MemoryDC frameBuffer_;
 };
 
 // The sheet view the panes talk to: the main window's active child window's active view, when

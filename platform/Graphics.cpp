@@ -1223,6 +1223,178 @@ Status Graphics::DrawImage(const Image* image, const Point* pts, int count)
     return DrawImage(image, f, 3);
 }
 
+Status Graphics::DrawBitmapInBands(const RectF& dest, float sx, float sy, float sw, float sh, int32_t frameWidth,
+                                   int32_t frameHeight, COLORREF plain,
+                                   const std::function<RECT(const RECT& part)>& drawnIn,
+                                   const std::function<void(MemoryDC& band, const RECT& part)>& compose,
+                                   size_t bandBytes)
+{
+    GraphicsData& g = *data_;
+    const QRectF dst(dest.X, dest.Y, dest.Width, dest.Height), src(sx, sy, sw, sh);
+    const QRect frame(0, 0, frameWidth, frameHeight);
+    if (!g.painter || frame.isEmpty() || g.interpolation == gdip::InterpolationModeNearestNeighbor)
+        return g.status = NotImplemented;
+    if (dst.width() == 0 || dst.height() == 0 || src.width() <= 0 || src.height() <= 0) return g.status = Ok;
+    // As DrawScaled works it out for a filtered draw.
+    const QTransform t = g.world * g.base;
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0 || dst.width() < 0 || dst.height() < 0)
+        return g.status = NotImplemented;
+    const double dw = dst.width() * t.m11(), dh = dst.height() * t.m22();
+    const QRectF at = t.mapRect(dst);
+    if (std::abs(at.x()) > 1e9 || std::abs(at.y()) > 1e9 || std::abs(at.right()) > 1e9 || std::abs(at.bottom()) > 1e9)
+        return g.status = NotImplemented;
+    // Where the destination lies on whole device pixels, rows and columns of device pixels that
+    // read nothing but the plain colour are filled with what the filter makes of it.
+    const bool onPixels = at.x() == std::floor(at.x()) && at.y() == std::floor(at.y()) &&
+                          at.right() == std::floor(at.right()) && at.bottom() == std::floor(at.bottom());
+    const QColor plainColour = QColor::fromRgb(GetRValue(plain), GetGValue(plain), GetBValue(plain));
+    // Bands of about 1 MB of frame, made on one bitmap in turn: composed, read and drawn while
+    // they stay in the processor's cache (larger ones took half as long again at 50 %).
+    const qsizetype kBandBytes = bandBytes ? qsizetype(bandBytes) : qsizetype(1) << 20;
+    // The band bitmap is kept for the next drawing on this thread (a fresh one costs its page
+    // faults every time).
+    struct Band {
+        MemoryDC dc;
+        GdiBitmap bitmap;
+    };
+    thread_local Band kept;
+    MemoryDC& bandDC = kept.dc;
+    GdiBitmap& band = kept.bitmap;
+    auto makeBand = [&](int32_t w, int32_t h) {
+        if (!band.IsNull() && band.Width() >= w && band.Height() >= h) return true;
+        bandDC.SelectBitmap(GdiBitmap());
+        const int32_t had = band.IsNull() ? 0 : band.Width(), hadRows = band.IsNull() ? 0 : band.Height();
+        if (!band.Create(std::max(w, had), std::max(h, hadRows))) return false;
+        bandDC.SelectBitmap(band);
+        return true;
+    };
+    // The band's part (frame coordinates) filled with the plain colour, then composed.
+    const uint32_t plainWord = 0xFF000000u | (uint32_t(GetRValue(plain)) << 16) | (uint32_t(GetGValue(plain)) << 8) |
+                               GetBValue(plain);
+    auto composeBand = [&](const RECT& part) {
+        bandDC.Flush();
+        uint32_t* bits = band.Bits();
+        const size_t stride = size_t(band.Stride()), width = size_t(part.right - part.left);
+        // One row word by word, the others copied from it (a copy moves many words a step).
+        std::fill_n(bits, width, plainWord);
+        for (int32_t y = 1; y < part.bottom - part.top; ++y)
+            std::memcpy(bits + size_t(y) * stride, bits, width * sizeof(uint32_t));
+        compose(bandDC, part);
+    };
+    // The band's first `rows` rows, `width` wide, read in place.
+    auto bandRows = [&](int32_t width, int32_t rows) {
+        bandDC.Flush();
+        const QImage& all = band.Data()->Pixels();
+        return QImage(all.constBits(), width, rows, all.bytesPerLine(), all.format());
+    };
+    if (dw < src.width() * 0.5 || dh < src.height() * 0.5) {
+        // A reduction. By a whole number of frame pixels to one in each direction, each pixel of
+        // the reduced picture is an average of its own block alone, and the reduced picture goes
+        // onto whole device pixels one to one: bands of whole blocks then give the same pixels.
+        const QRect part = src.toAlignedRect();
+        const QSize to(std::max(1, int(std::lround(dw))), std::max(1, int(std::lround(dh))));
+        if (QRectF(part) != src || !frame.contains(part) || part.width() % to.width() != 0 ||
+            part.height() % to.height() != 0 || !onPixels || at.width() != to.width() || at.height() != to.height())
+            return g.status = NotImplemented;
+        const int kx = part.width() / to.width(), ky = part.height() / to.height();
+        const QPoint origin(int(at.x()), int(at.y()));
+        const int perBand = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(part.width()) * 4 * ky), 1, 64));
+        if (!makeBand(part.width(), perBand * ky)) return g.status = OutOfMemory;
+        // A block of the plain colour alone reduces to one colour.
+        QImage block(kx * 2, ky * 2, QImage::Format_RGB32);
+        block.fill(plainColour);
+        const QColor plainReduced =
+            QColor::fromRgb(block.scaled(2, 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
+        QPainter* p = g.Begin(false);
+        if (!p) return g.status;
+        p->save();
+        p->resetTransform();
+        for (int a = 0; a < to.height(); a += perBand) {
+            const int b = std::min(to.height(), a + perBand);
+            const RECT rows{part.left(), part.top() + a * ky, part.left() + part.width(), part.top() + b * ky};
+            const RECT content = drawnIn(rows);
+            // The blocks that hold anything but the plain colour, whole.
+            const int c0 = content.IsEmpty() ? 0 : std::max(0, int(content.left - rows.left) / kx);
+            const int c1 = content.IsEmpty() ? 0
+                                             : std::min(to.width(), int(content.right - rows.left + kx - 1) / kx);
+            if (c1 <= c0) {
+                p->fillRect(QRect(origin.x(), origin.y() + a, to.width(), b - a), plainReduced);
+                continue;
+            }
+            if (c0 > 0) p->fillRect(QRect(origin.x(), origin.y() + a, c0, b - a), plainReduced);
+            if (c1 < to.width())
+                p->fillRect(QRect(origin.x() + c1, origin.y() + a, to.width() - c1, b - a), plainReduced);
+            composeBand(RECT{rows.left + c0 * kx, rows.top, rows.left + c1 * kx, rows.bottom});
+            const QImage view = bandRows((c1 - c0) * kx, (b - a) * ky);
+            p->drawImage(QPoint(origin.x() + c0, origin.y() + a),
+                         view.scaled(QSize(c1 - c0, b - a), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        p->restore();
+        g.Forget();
+        return g.status = Ok;
+    }
+    // A filtered draw: each device pixel reads the frame pixels nearest to where it stands, in
+    // the texture the source rectangle cuts from the frame. A band holds its rows and columns
+    // and a few more on each side; the painter draws the whole destination clipped to the band's
+    // device pixels, from the band moved by whole pixels, so every sample is worked out as in the
+    // whole drawing.
+    const QRect cut = src.toAlignedRect() & frame;
+    if (cut.isEmpty()) return g.status = NotImplemented;
+    const double rowsPerDevice = src.height() / at.height(), colsPerDevice = src.width() / at.width();
+    const int marginRows = 3 + int(std::ceil(rowsPerDevice)), marginCols = 4 + 4 * int(std::ceil(colsPerDevice));
+    const int top = int(std::floor(at.top())), bottom = int(std::ceil(at.bottom()));
+    const int perBand = std::max(
+        1, int(double(kBandBytes / (qsizetype(cut.width()) * 4)) / std::max(rowsPerDevice, 1e-3)) - 2 * marginRows);
+    const int maxRows = std::min(cut.height(), int(std::ceil(perBand * rowsPerDevice)) + 2 * marginRows + 2);
+    if (!makeBand(cut.width(), maxRows)) return g.status = OutOfMemory;
+    auto deviceX = [&](double x) { return at.left() + (x - src.left()) / colsPerDevice; };
+    QPainter* p = g.Begin(false);
+    if (!p) return g.status;
+    for (int a = top; a < bottom; a += perBand) {
+        const int b = std::min(bottom, a + perBand);
+        const int r0 =
+            std::max(cut.top(), int(std::floor(src.top() + (a - at.top()) * rowsPerDevice)) - marginRows);
+        const int r1 = std::min(cut.top() + cut.height(),
+                                int(std::ceil(src.top() + (b - at.top()) * rowsPerDevice)) + marginRows);
+        if (r1 <= r0) continue;
+        if (r1 - r0 > band.Height() && !makeBand(cut.width(), r1 - r0)) {
+            g.Forget();
+            return g.status = OutOfMemory;
+        }
+        int x0 = cut.left(), x1 = cut.left() + cut.width();
+        QRect clip(-(1 << 29), a, 1 << 30, b - a);
+        if (onPixels) {
+            // Only the columns of the band that hold anything are drawn from the frame; the
+            // device pixels that read none of them are the plain colour.
+            const RECT content = drawnIn(RECT{x0, r0, x1, r1});
+            const int left = int(at.x()), right = int(at.right());
+            const int d0 =
+                content.IsEmpty() ? right : std::clamp(int(std::floor(deviceX(content.left - 2))) - 2, left, right);
+            const int d1 =
+                content.IsEmpty() ? right : std::clamp(int(std::ceil(deviceX(content.right + 2))) + 2, d0, right);
+            p->save();
+            p->resetTransform();
+            if (d0 > left) p->fillRect(QRect(left, a, d0 - left, b - a), plainColour);
+            if (right > d1) p->fillRect(QRect(d1, a, right - d1, b - a), plainColour);
+            p->restore();
+            if (content.IsEmpty() || d1 <= d0) continue;
+            clip = QRect(d0, a, d1 - d0, b - a);
+            x0 = std::max(x0, int(content.left) - marginCols);
+            x1 = std::min(x1, int(content.right) + marginCols);
+        }
+        composeBand(RECT{x0, r0, x1, r1});
+        const QImage rows = bandRows(x1 - x0, r1 - r0);
+        p->save();
+        p->resetTransform();
+        p->setClipRect(clip, Qt::IntersectClip);
+        p->setWorldTransform(t);
+        p->drawImage(dst, rows, src.translated(-x0, -r0));
+        p->restore();
+    }
+    g.Forget();
+    return g.status = Ok;
+}
+
 Status Graphics::DrawBitmap(const GdiBitmap& bitmap, const RectF& dest, float sx, float sy, float sw, float sh)
 {
     if (bitmap.IsNull()) return data_->status = InvalidParameter;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -397,6 +398,19 @@ public:
     // A device bitmap drawn from a source rectangle (a GDI bitmap wrapped without a copy).
     Status DrawBitmap(const GdiBitmap& bitmap, const RectF& dest, float srcX, float srcY,
                       float srcWidth, float srcHeight);
+    // Draws what DrawBitmap(frame, dest, src…) draws, for a frame of frameWidth × frameHeight
+    // that is not held: it is made a band at a time. `drawnIn(part)` gives the bounds, within a
+    // rectangle of the frame, of every pixel that is not the frame's plain colour `plain` (empty
+    // when there is none); `compose(band, part)` draws what the frame holds in its rectangle
+    // `part` onto `band`, whose pixel (0, 0) stands at the part's top-left and which holds the
+    // plain colour over the part (the band may be larger than the part).
+    // NotImplemented, with nothing drawn, where the drawing cannot be split so that every pixel
+    // comes out as in the whole drawing. A band holds about bandBytes of the frame (0: 1 MB).
+    Status DrawBitmapInBands(const RectF& dest, float srcX, float srcY, float srcWidth, float srcHeight,
+                             int32_t frameWidth, int32_t frameHeight, COLORREF plain,
+                             const std::function<RECT(const RECT& part)>& drawnIn,
+                             const std::function<void(MemoryDC& band, const RECT& part)>& compose,
+                             size_t bandBytes = 0);
 
     Status FillRectangle(const Brush* brush, const RectF& r);
     Status FillRectangle(const Brush* brush, int32_t x, int32_t y, int32_t w, int32_t h);

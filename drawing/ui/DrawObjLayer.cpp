@@ -91,7 +91,7 @@ int CDrawObjLayer::PaintSelectionHandles()
 {
     CSheetView* v = View();
     if (selected_.empty() || !v) return -1;
-    gdip::Graphics g(&v->FrameBuffer);
+    gdip::Graphics g(&v->FrameBuffer());
     for (CDrawObj* o : selected_) o->PaintHandles(v->BackBufferRect, g, 1);
     return 0;
 }

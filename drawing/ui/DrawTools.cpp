@@ -42,7 +42,7 @@ void FocusRectOnFrame(CSheetView* view, const RECT& sheetBand)
 {
     RECT r = sheetBand;
     OffsetRect(r, -view->BackBufferRect.left, -view->BackBufferRect.top);
-    view->FrameBuffer.DrawFocusRect(r);
+    view->FrameBuffer().DrawFocusRect(r);
 }
 
 void InvalidateSheet(CSheetView* view, const RECT& sheet, bool erase)

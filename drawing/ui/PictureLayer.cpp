@@ -451,7 +451,7 @@ void CPictureLayer::DrawBandOnFrame(POINT from, POINT to)
     if (!view_) return;
     RECT r = Normalized(RECT{from.x, from.y, to.x, to.y});
     OffsetRect(r, -view_->BackBufferRect.left, -view_->BackBufferRect.top);
-    view_->FrameBuffer.DrawFocusRect(r);
+    view_->FrameBuffer().DrawFocusRect(r);
 }
 
 // ---- Keys -----------------------------------------------------------------------------------------

@@ -160,6 +160,77 @@ TEST_F(ViewPaintTest, AtAZoomTheFirstPaintOfAPictureShowsWhatItsKeptCopyShows)
     }
 }
 
+TEST_F(ViewPaintTest, AZoomedPictureMadeInBandsIsThePictureOfTheComposedFrame)
+{
+    // At a zoom the paint may show the boxes without composing the frame first, band by band;
+    // every pixel must be what the scaled frame shows. Where that cannot be done exactly the
+    // frame is composed first, as at 100 %.
+    SetTextMeasurer(nullptr);
+    view->BackgroundColour = kSheet;
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    struct Case {
+        int32_t zoom, x, y;
+        bool inBands;   // the zooms and positions a zoom change gives always take the bands
+    };
+    const Case cases[] = {{25, 0, 0, true},     {50, 0, 0, true},   {50, 37, 53, true}, {25, 3, 1, true},
+                          {75, 37, 19, false},  {90, 41, 23, false}, {150, 301, 151, false},
+                          {200, 601, 302, false}, {400, 1603, 361, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zoom) + "% at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        SetSheet(c.zoom, RECT{0, 0, 8000, 6000});
+        SetPos(c.x, c.y);
+        view->AllowFramePutOff(false);
+        const GdiBitmap composed = PaintAfresh();
+        ASSERT_FALSE(view->FramePutOff());
+        ASSERT_GT(Count(composed, IsDark), 10);   // text, not blank sheet
+        view->AllowFramePutOff(true);
+        const GdiBitmap banded = PaintAfresh();
+        if (c.inBands) EXPECT_TRUE(view->FramePutOff());
+        EXPECT_EQ(Differences(banded, composed), 0);
+        EXPECT_EQ(Differences(Shown(), composed), 0) << "the kept picture";
+        // Asked for, the frame is composed, and the picture shown stays.
+        view->FrameBuffer();
+        EXPECT_FALSE(view->FramePutOff());
+        EXPECT_EQ(Differences(Shown(), composed), 0) << "after the frame was composed";
+    }
+}
+
+TEST_F(ViewPaintTest, AFramePutOffIsComposedWhenTheProgramIsIdleOrABoxChanges)
+{
+    SetTextMeasurer(nullptr);
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    SetSheet(25, RECT{0, 0, 2400, 1600});
+    SetPos(0, 0);
+    const GdiBitmap before = PaintAfresh();
+    ASSERT_TRUE(view->FramePutOff());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(view->FramePutOff());
+    EXPECT_EQ(Differences(Shown(), before), 0);
+
+    // A box dragged by its handle right after the zoomed paint shows where it went.
+    PaintAfresh();
+    ASSERT_TRUE(view->FramePutOff());
+    const RECT box = view->TextLayer().Boxes().front()->BoxRect();
+    POINT at{box.left - 10, box.top + 10};
+    view->SheetToDevice(at);
+    Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+    ASSERT_EQ(view->TextLayer().State(), TextMoving);
+    for (POINT step : {POINT{30, 20}, POINT{60, 5}, POINT{-20, 40}}) {
+        at.x += step.x;
+        at.y += step.y;
+        Mouse(WM_MOUSEMOVE, at.x, at.y, MK_LBUTTON);
+        view->UpdateWindow();
+    }
+    Mouse(WM_LBUTTONUP, at.x, at.y);
+    ASSERT_NE(view->TextLayer().Boxes().front()->BoxRect(), box);
+    const GdiBitmap moved = Shown();
+    EXPECT_GT(Differences(moved, before), 0);
+    view->AllowFramePutOff(false);
+    EXPECT_EQ(Differences(moved, PaintAfresh()), 0);
+}
+
 TEST_F(ViewPaintTest, AtAZoomARepaintShowsWhatWasDrawnOnTheFrameSinceTheLastPaint)
 {
     // A repaint with nothing pending copies the scaled picture the last paint made; whatever a
@@ -171,21 +242,22 @@ TEST_F(ViewPaintTest, AtAZoomARepaintShowsWhatWasDrawnOnTheFrameSinceTheLastPain
         bool inverts = false;   // draws no colour of its own
     };
     const Way ways[] = {
-        {"a fill through the DC", [](CQuorlenView* v, const RECT& r) { v->FrameBuffer.FillSolidRect(r, RGB(1, 2, 3)); }},
+        {"a fill through the DC",
+         [](CQuorlenView* v, const RECT& r) { v->FrameBuffer().FillSolidRect(r, RGB(1, 2, 3)); }},
         {"a graphics surface on the DC",
          [](CQuorlenView* v, const RECT& r) {
-             gdip::Graphics g(&v->FrameBuffer);
+             gdip::Graphics g(&v->FrameBuffer());
              const gdip::SolidBrush brush(0xFF010203u);
              g.FillRectangle(&brush, gdip::RectF(float(r.left), float(r.top), float(r.Width()), float(r.Height())));
          }},
         {"pixels set in the bitmap",
          [](CQuorlenView* v, const RECT& r) {
-             v->FrameBuffer.Flush();
-             GdiBitmap b = v->FrameBuffer.SelectedBitmap();
+             v->FrameBuffer().Flush();
+             GdiBitmap b = v->FrameBuffer().SelectedBitmap();
              for (int32_t y = r.top; y < r.bottom; ++y)
                  for (int32_t x = r.left; x < r.right; ++x) b.SetPixel(x, y, RGB(1, 2, 3));
          }},
-        {"a focus rectangle", [](CQuorlenView* v, const RECT& r) { v->FrameBuffer.DrawFocusRect(r); }, true},
+        {"a focus rectangle", [](CQuorlenView* v, const RECT& r) { v->FrameBuffer().DrawFocusRect(r); }, true},
     };
     for (int32_t zoom : {25, 150, 400}) {
         for (const Way& way : ways) {
@@ -236,8 +308,8 @@ TEST_F(ViewPaintTest, ACompositionShowsWhatWasDrawnOnTheLayerBufferAfterItsRebui
 // The frame's pixels, copied out.
 std::vector<uint32_t> FramePixels(CQuorlenView* view)
 {
-    view->FrameBuffer.Flush();
-    const GdiBitmap& b = view->FrameBuffer.SelectedBitmap();
+    view->FrameBuffer().Flush();
+    const GdiBitmap& b = view->FrameBuffer().SelectedBitmap();
     std::vector<uint32_t> out;
     out.reserve(size_t(b.Width()) * size_t(b.Height()));
     for (int32_t y = 0; y < b.Height(); ++y) {
@@ -263,7 +335,7 @@ TEST_F(ViewPaintTest, MovingOrResizingABoxComposesOnlyWhereItWasAndIsYetMatchesA
         ASSERT_EQ(layer.State(), expectedState);
         const RECT back = view->BackBufferRect;
         const POINT mark{5, 5};
-        view->FrameBuffer.SetPixel(mark.x, mark.y, RGB(1, 2, 3));
+        view->FrameBuffer().SetPixel(mark.x, mark.y, RGB(1, 2, 3));
         for (POINT step : steps) {
             at.x += step.x;
             at.y += step.y;
@@ -339,7 +411,7 @@ TEST_F(ViewPaintTest, AfterEveryMoveOfADraggedBoxTheScreenIsWhatAWholePaintShows
         }
         Mouse(WM_LBUTTONUP, at.x, at.y);
         // Something drawn on the frame outside any composition still shows at 100 % too.
-        view->FrameBuffer.FillSolidRect(RECT{0, 0, 4000, 4000}, RGB(1, 2, 3));
+        view->FrameBuffer().FillSolidRect(RECT{0, 0, 4000, 4000}, RGB(1, 2, 3));
         view->Invalidate(false);
         EXPECT_EQ(Shown().GetPixel(3, 3), RGB(1, 2, 3));
     }
@@ -352,22 +424,22 @@ TEST_F(ViewPaintTest, AWholeCompositionAskedForAfterPartsComposesTheWholeFrame)
     PaintAfresh();
     const RECT box = view->TextLayer().Boxes().front()->BoxRect();
     auto markSurvives = [&](bool wholeToo) {
-        view->FrameBuffer.SetPixel(5, 5, RGB(1, 2, 3));
+        view->FrameBuffer().SetPixel(5, 5, RGB(1, 2, 3));
         view->RequestComposeOf(box);
         if (wholeToo) view->ComposePending = 1;   // as a layer sets the byte itself
         view->PrintClient(kUnpainted);
-        view->FrameBuffer.Flush();
-        return view->FrameBuffer.SelectedBitmap().GetPixel(5, 5) == RGB(1, 2, 3);
+        view->FrameBuffer().Flush();
+        return view->FrameBuffer().SelectedBitmap().GetPixel(5, 5) == RGB(1, 2, 3);
     };
     EXPECT_TRUE(markSurvives(false));
     EXPECT_FALSE(markSurvives(true));
     // Parts asked for after a whole composition do not make it a part.
-    view->FrameBuffer.SetPixel(5, 5, RGB(1, 2, 3));
+    view->FrameBuffer().SetPixel(5, 5, RGB(1, 2, 3));
     view->ComposePending = 1;
     view->RequestComposeOf(box);
     view->PrintClient(kUnpainted);
-    view->FrameBuffer.Flush();
-    EXPECT_NE(view->FrameBuffer.SelectedBitmap().GetPixel(5, 5), RGB(1, 2, 3));
+    view->FrameBuffer().Flush();
+    EXPECT_NE(view->FrameBuffer().SelectedBitmap().GetPixel(5, 5), RGB(1, 2, 3));
 }
 
 TEST_F(ViewPaintTest, AKeystrokeComposesNothing)
@@ -383,15 +455,15 @@ TEST_F(ViewPaintTest, AKeystrokeComposesNothing)
     ASSERT_TRUE(layer.OverlayVisible());
     Process();
     const POINT mark{700 - view->BackBufferRect.left, 20 - view->BackBufferRect.top};
-    view->FrameBuffer.SetPixel(mark.x, mark.y, RGB(1, 2, 3));
+    view->FrameBuffer().SetPixel(mark.x, mark.y, RGB(1, 2, 3));
     for (char16_t c : std::u16string(u"typed 字")) {
         Window::PumpMessage(MSG{Window::GetFocus(), WM_CHAR, WPARAM(c), 1});
         layer.FlushChars();
         Process();
     }
     EXPECT_EQ(view->ComposePending, 0);
-    view->FrameBuffer.Flush();
-    EXPECT_EQ(view->FrameBuffer.SelectedBitmap().GetPixel(mark.x, mark.y), RGB(1, 2, 3));
+    view->FrameBuffer().Flush();
+    EXPECT_EQ(view->FrameBuffer().SelectedBitmap().GetPixel(mark.x, mark.y), RGB(1, 2, 3));
     EXPECT_EQ(layer.Boxes().front()->Runs().front()->cells.size(), 15u);   // "Hello 你好" and "typed 字"
 }
 

@@ -266,3 +266,91 @@ TEST(Graphics, AGrowableBitmapWithRoomWidensAndNarrowsInPlace)
     EXPECT_EQ(whole.SetColumns(8), NotImplemented);
     EXPECT_EQ(whole.GetWidth(), 10u);
 }
+
+TEST(Graphics, AFrameDrawnInBandsGivesEveryPixelOfTheWholeDrawing)
+{
+    // A frame of the plain colour with patches of noise, drawn onto a small client the way a
+    // zoomed view draws it (its sheet rectangle through the DC's mapping), once whole and once in
+    // bands made from the frame's parts. Where bands are drawn they must give the same pixels.
+    constexpr int32_t kW = 1400, kH = 1100, kClientW = 300, kClientH = 200;
+    const COLORREF plain = RGB(250, 248, 240);
+    GdiBitmap frame;
+    ASSERT_TRUE(frame.Create(kW, kH));
+    std::vector<RECT> patches = {{40, 30, 90, 61}, {300, 200, 520, 260}, {700, 640, 705, 1000}, {0, 1080, kW, kH},
+                                 {1390, 0, kW, 400}};
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+            bool in = false;
+            for (const RECT& r : patches) in = in || r.Contains(POINT{x, y});
+            seed = seed * 1103515245u + 12345u;
+            frame.Bits()[size_t(y) * size_t(frame.Stride()) + size_t(x)] =
+                in ? 0xFF000000u | (seed >> 8) : 0xFF000000u | (250u << 16) | (248u << 8) | 240u;
+        }
+    MemoryDC frameDC;
+    frameDC.SelectBitmap(frame);
+    struct Case {
+        int32_t zoom;
+        double x, y;   // the client's top-left on the frame
+        bool inBands;
+    };
+    const Case cases[] = {{25, 0, 0, true},    {25, 36, 8, true},    {50, 37, 19, true},  {50, 301, 151, true},
+                          {75, 37, 19, true},  {90, 41.5, 23, true}, {150, 301, 151, true}, {200, 0.5, 0.25, true},
+                          {400, 1203, 601, true}, {150, 200, 180, true}, {200, 20, 10, true}, {400, 60, 40, true},
+                          {300, 280, 190, true}, {25, 37, 19, false}, {33, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zoom) + "% at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        const double k = 100.0 / c.zoom;
+        size_t bandBytes = 0;
+        auto draw = [&](bool bands, Status* status) {
+            GdiBitmap client;
+            EXPECT_TRUE(client.Create(kClientW, kClientH));
+            MemoryDC dc;
+            dc.SelectBitmap(client);
+            dc.FillSolidRect(RECT{0, 0, kClientW, kClientH}, RGB(255, 0, 255));
+            dc.SetAnisotropicMapping(POINT{0, 0}, SIZE{100, 100}, POINT{0, 0}, SIZE{c.zoom, c.zoom});
+            Graphics g(&dc);
+            g.SetInterpolationMode(InterpolationModeHighQualityBilinear);
+            const RectF dest(float(c.x), float(c.y), float(kClientW * k), float(kClientH * k));
+            if (!bands) {
+                *status = g.DrawBitmap(frame, dest, dest.X, dest.Y, dest.Width, dest.Height);
+            } else {
+                *status = g.DrawBitmapInBands(
+                    dest, dest.X, dest.Y, dest.Width, dest.Height, kW, kH, plain,
+                    [&](const RECT& part) {
+                        RECT bounds{};
+                        for (const RECT& r : patches) {
+                            RECT in;
+                            if (!IntersectRect(in, r, part)) continue;
+                            if (bounds.IsEmpty()) bounds = in;
+                            else UnionRect(bounds, bounds, in);
+                        }
+                        return bounds;
+                    },
+                    [&](MemoryDC& band, const RECT& part) {
+                        band.BitBlt(0, 0, part.Width(), part.Height(), &frameDC, part.left, part.top, SRCCOPY);
+                    },
+                    bandBytes);
+            }
+            return client;
+        };
+        Status whole = Ok, banded = Ok;
+        const GdiBitmap expected = draw(false, &whole);
+        ASSERT_EQ(whole, Ok);
+        // Bands of the program's size, and small ones, so that many band edges cross the patches.
+        for (size_t bytes : {size_t(0), size_t(40000)}) {
+            SCOPED_TRACE("bands of " + std::to_string(bytes) + " bytes");
+            bandBytes = bytes;
+            const GdiBitmap got = draw(true, &banded);
+            if (!c.inBands) {
+                EXPECT_EQ(banded, NotImplemented);
+                continue;
+            }
+            ASSERT_EQ(banded, Ok);
+            int differing = 0;
+            for (int32_t y = 0; y < kClientH; ++y)
+                for (int32_t x = 0; x < kClientW; ++x) differing += expected.GetPixel(x, y) != got.GetPixel(x, y);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "common/Utilities.h"
 #include "platform/Cursor.h"
@@ -151,7 +152,7 @@ void CWordsLayer::DrawBandOnFrame(const RECT& band)
 {
     RECT r = band;
     OffsetRect(r, -view_->BackBufferRect.left, -view_->BackBufferRect.top);
-    view_->FrameBuffer.DrawFocusRect(r);
+    view_->FrameBuffer().DrawFocusRect(r);
 }
 
 void CWordsLayer::HandOverToOverlay()
@@ -977,7 +978,7 @@ RECT CWordsLayer::SelectedDrawnArea() const
     return area;
 }
 
-int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect, const RECT* part)
+void CWordsLayer::RefreshVisible(uint8_t& stale, const RECT& paintRect)
 {
     if (stale || paintRect != lastPainted_) {
         visible_.clear();
@@ -989,25 +990,50 @@ int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRe
         stale = 0;
     }
     lastPainted_ = paintRect;
-    if (visible_.empty() || !frame) return 0;
-    gdip::Graphics graphics(frame);
-    if (part) {
-        graphics.SetClip(gdip::RectF(float(part->left - paintRect.left), float(part->top - paintRect.top),
-                                     float(part->right - part->left), float(part->bottom - part->top)));
+}
+
+RECT CWordsLayer::VisibleDrawnIn(uint8_t& stale, const RECT& paintRect, const RECT& part)
+{
+    RefreshVisible(stale, paintRect);
+    RECT bounds{};
+    for (CWordsBase* box : visible_) {
+        RECT r;
+        if (!IntersectRect(r, DrawnArea(*box), part)) continue;
+        if (bounds.IsEmpty()) bounds = r;
+        else UnionRect(bounds, bounds, r);
     }
+    return bounds;
+}
+
+int CWordsLayer::DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect, const RECT* part,
+                                  const POINT* origin)
+{
+    RefreshVisible(stale, paintRect);
+    if (visible_.empty() || !frame) return 0;
+    const int32_t ox = origin ? origin->x : paintRect.left, oy = origin ? origin->y : paintRect.top;
+    std::optional<gdip::Graphics> graphics;
+    int drawn = 0;
     for (CWordsBase* box : visible_) {
         if (part && !Meets(DrawnArea(*box), *part)) continue;
+        if (!graphics) {
+            graphics.emplace(frame);
+            if (part) {
+                graphics->SetClip(gdip::RectF(float(part->left - ox), float(part->top - oy),
+                                              float(part->right - part->left), float(part->bottom - part->top)));
+            }
+        }
+        ++drawn;
         if (!box->IsSelected()) {
-            box->DrawBitmapSeen(graphics, paintRect.left, paintRect.top);
+            box->DrawBitmapSeen(*graphics, ox, oy);
         } else if (state_ == TextEditing) {
             // The overlay shows the box itself.
-            box->DrawFrameAndHandle(graphics, true, paintRect.left, paintRect.top);
+            box->DrawFrameAndHandle(*graphics, true, ox, oy);
         } else {
-            box->DrawBitmapSeen(graphics, paintRect.left, paintRect.top);
-            box->DrawFrameAndHandle(graphics, false, paintRect.left, paintRect.top);
+            box->DrawBitmapSeen(*graphics, ox, oy);
+            box->DrawFrameAndHandle(*graphics, false, ox, oy);
         }
     }
-    return 0;
+    return drawn;
 }
 
 int CWordsLayer::DrawBoxesToGraphics(int mode, gdip::Graphics& graphics, const RECT& rect)
@@ -1064,7 +1090,7 @@ void CWordsLayer::ShowOverlay(int type, CWordsBase* box, const RECT& boxRect, co
         overlay_->SetBox(box, boxRect, bitmapRect, view_->GetZoomPercent(), float(view_->GetZoomPercent()) / 100.0f);
     if (type == 1 || type == 2) AreaWhileEditing(type, box, boxRect);
     if (!overlay_ || !view_) return;
-    if (captureBackground) overlay_->CaptureBackground(&view_->FrameBuffer, view_->BackBufferRect);
+    if (captureBackground) overlay_->CaptureBackground(&view_->FrameBuffer(), view_->BackBufferRect);
     overlay_->PlaceOverBox(keepShown);
     overlay_->ShowWindow(SW_SHOW);
     overlay_->EnableWindow(true);
@@ -1120,6 +1146,6 @@ void CWordsLayer::InvalidateView(const RECT& deviceRect, bool erase)
     if (Window* w = ViewWindow()) w->InvalidateRect(&deviceRect, erase);
 }
 
-DC* CWordsLayer::FrameBufferDC() { return view_ ? &view_->FrameBuffer : nullptr; }
+DC* CWordsLayer::FrameBufferDC() { return view_ ? &view_->FrameBuffer() : nullptr; }
 
 RECT CWordsLayer::BackBufferRect() const { return view_ ? view_->BackBufferRect : RECT{}; }

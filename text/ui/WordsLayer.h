@@ -65,8 +65,13 @@ public:
     int SetZoom(int32_t percent);
     int EndEditing();
     // Draws the visible boxes onto the frame whose origin is the paint rectangle's top-left
-    // corner; with a part (sheet coordinates) only the pixels inside it are drawn.
-    int DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect, const RECT* part = nullptr);
+    // corner (or the sheet point `origin` when given); with a part (sheet coordinates) only the
+    // pixels inside it are drawn. The number of boxes drawn.
+    int DrawVisibleBoxes(DC* frame, uint8_t& stale, const RECT& paintRect, const RECT* part = nullptr,
+                         const POINT* origin = nullptr);
+    // The bounds, within a part of the sheet, of what DrawVisibleBoxes draws there; empty when
+    // it draws nothing there.
+    RECT VisibleDrawnIn(uint8_t& stale, const RECT& paintRect, const RECT& part);
     int PaintOverlayBackground(const RECT& backBuffer);
     int DrawRubberBand(CSheetView* view);
     int RecomputeExtent(RECT& out);
@@ -156,6 +161,8 @@ public:
     RECT TextArea{0, 0, 2400, 1600};
 
 private:
+    // The boxes a paint of paintRect draws, found again when the list is stale or the rectangle moved.
+    void RefreshVisible(uint8_t& stale, const RECT& paintRect);
     enum class EditKey { Backspace, Delete, Cut };
 
     // Where the selected boxes show on the frame: each box with its frame and handle.

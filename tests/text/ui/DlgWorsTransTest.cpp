@@ -494,7 +494,7 @@ TEST_F(DlgWorsTransTest, BackgroundIsFilledInAsTheBackBufferGrows)
         // The view scrolled: the frame now covers all of it, in another colour.
         h.view->BackBufferRect = RECT{0, 0, 1200, 900};
         h.view->RedrawBuffers(0);
-        h.view->FrameBuffer.FillSolidRect(RECT{0, 0, 1200, 900}, RGB(1, 2, 3));
+        h.view->FrameBuffer().FillSolidRect(RECT{0, 0, 1200, 900}, RGB(1, 2, 3));
         EXPECT_EQ(h.Layer().PaintOverlayBackground(h.view->BackBufferRect), 0);
         EXPECT_TRUE(overlay.BackgroundComplete());
         EXPECT_EQ(overlay.BackgroundPixel(c.covered.x, c.covered.y), kSheetColour);   // kept

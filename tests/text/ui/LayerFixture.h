@@ -70,12 +70,12 @@ public:
         ++redraws;
         const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
         if (frame.IsNull() || frame.Width() != w || frame.Height() != h) {
-            FrameBuffer.SelectBitmap(GdiBitmap());
+            frameBuffer_.SelectBitmap(GdiBitmap());
             frame.Create(w, h);
-            FrameBuffer.SelectBitmap(frame);
+            frameBuffer_.SelectBitmap(frame);
         }
-        FrameBuffer.FillSolidRect(RECT{0, 0, w, h}, kSheetColour);
-        layer.DrawVisibleBoxes(&FrameBuffer, TextListStale, BackBufferRect);
+        frameBuffer_.FillSolidRect(RECT{0, 0, w, h}, kSheetColour);
+        layer.DrawVisibleBoxes(&frameBuffer_, TextListStale, BackBufferRect);
         return 0;
     }
     int ShowZoomedCaret(int32_t height, int32_t x, int32_t y) override
@@ -192,7 +192,7 @@ public:
             }
             LayerRebuildPending = 0;
             if (DC* dc = CurrentPaintDC()) {
-                if (!frame.IsNull()) dc->BitBlt(0, 0, frame.Width(), frame.Height(), &FrameBuffer, 0, 0, SRCCOPY);
+                if (!frame.IsNull()) dc->BitBlt(0, 0, frame.Width(), frame.Height(), &frameBuffer_, 0, 0, SRCCOPY);
             }
             return 0;
         default:
