@@ -415,9 +415,12 @@ public:
     using QScrollBar::QScrollBar;
 
 protected:
+    // Along its length in bands: the toolkit fills up to 95 spans on the calling thread, and a
+    // tall fill (a span or two a row) or a long line (a span a pixel) beyond that wakes its
+    // thread pool, costing more than the paint. Rows of 64, columns of 95 (the fewest bands).
     void paintEvent(QPaintEvent* e) override
     {
-        constexpr int kRows = 64;   // the toolkit fills up to 95 rows on the calling thread
+        const int kBand = orientation() == Qt::Vertical ? 64 : 95;
         QPaintEngine* engine = nullptr;
         {
             QPainter probe(this);
@@ -425,13 +428,21 @@ protected:
         }
         const QRegion whole = engine ? engine->systemClip() : QRegion();
         const QRect bounds = whole.boundingRect();
-        if (bounds.height() <= kRows) {
+        const bool vertical = orientation() == Qt::Vertical;
+        if ((vertical ? bounds.height() : bounds.width()) <= kBand) {
             QScrollBar::paintEvent(e);
             return;
         }
-        for (int y = bounds.top(); y <= bounds.bottom(); y += kRows) {
-            engine->setSystemClip(whole & QRect(bounds.left(), y, bounds.width(), kRows));
-            QScrollBar::paintEvent(e);
+        if (vertical) {
+            for (int y = bounds.top(); y <= bounds.bottom(); y += kBand) {
+                engine->setSystemClip(whole & QRect(bounds.left(), y, bounds.width(), kBand));
+                QScrollBar::paintEvent(e);
+            }
+        } else {
+            for (int x = bounds.left(); x <= bounds.right(); x += kBand) {
+                engine->setSystemClip(whole & QRect(x, bounds.top(), kBand, bounds.height()));
+                QScrollBar::paintEvent(e);
+            }
         }
         engine->setSystemClip(whole);
     }

@@ -240,7 +240,7 @@ TEST(Window, ScrollBarsClampAndHide)
     EXPECT_FALSE(w.IsScrollBarShown(SB_HORZ));
 }
 
-TEST(Window, ATallScrollBarPaintsInBandsWhatOnePaintShows)
+TEST(Window, ALongScrollBarPaintsInBandsWhatOnePaintShows)
 {
     struct Case {
         Qt::Orientation orientation;
@@ -250,6 +250,8 @@ TEST(Window, ATallScrollBarPaintsInBandsWhatOnePaintShows)
         {Qt::Vertical, 1080, 0, false, true},     {Qt::Vertical, 1000, 3700, false, true},
         {Qt::Vertical, 1001, 9000, true, true},   {Qt::Vertical, 700, 2000, false, false},
         {Qt::Vertical, 64, 500, false, true},     {Qt::Horizontal, 1920, 4500, true, true},
+        {Qt::Horizontal, 1919, 0, false, true},   {Qt::Horizontal, 1001, 9000, false, false},
+        {Qt::Horizontal, 65, 300, false, true},
     };
     for (int look : {210, 215}) {
         ApplyVisualLook(look);
