@@ -271,6 +271,8 @@ BENCHMARK(BM_RepaintNothingChanged)
 // BM_ZoomChange zooms out again within a second of having been there (the memory of the frame
 // it had is still kept); BM_ZoomChangeFirst has it given back first, as after a few seconds or
 // the first time.
+// At a zoom the view shows the new picture before it composes its frame, which it does when the
+// program is next idle: that composition is timed apart (not in the zoom's time) as idle_ms.
 void ZoomChange(benchmark::State& state, bool first)
 {
     const int32_t zoom = int32_t(state.range(0));
@@ -281,7 +283,7 @@ void ZoomChange(benchmark::State& state, bool first)
     g_floor->SetZoom(zoom);
     g_floor->repaint();
     if (first) GdiBitmap::ReleaseSpareMemory();
-    double viewTotal = 0, floorTotal = 0;
+    double viewTotal = 0, floorTotal = 0, idleTotal = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         g_view->SetZoomPercent(zoom);
@@ -290,6 +292,9 @@ void ZoomChange(benchmark::State& state, bool first)
         g_floor->repaint();
         const auto t2 = Clock::now();
         state.PauseTiming();
+        const auto i0 = Clock::now();
+        QCoreApplication::processEvents();
+        idleTotal += Seconds(i0, Clock::now());
         // Back at 100 % with the buffers made around what 100 % shows, as after working there.
         g_view->SetZoomPercent(100);
         g_view->BackBufferRect = RECT{};
@@ -302,6 +307,7 @@ void ZoomChange(benchmark::State& state, bool first)
         state.SetIterationTime(Seconds(t0, t1));
     }
     state.SetLabel("100% -> " + std::to_string(zoom) + "%");
+    state.counters["idle_ms"] = idleTotal * 1000.0 / double(state.iterations());
     state.counters["floor_ms"] = floorTotal * 1000.0 / double(state.iterations());
     state.counters["ratio"] = floorTotal > 0 ? viewTotal / floorTotal : 0.0;
 }
