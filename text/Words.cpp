@@ -501,37 +501,12 @@ CWords::RowSpan CWords::DrawnRows() const
 
 void CWords::MarkStale(int32_t top, int32_t bottom) const
 {
-    top = std::max(top, int32_t(0));
-    bottom = std::min(bottom, bitmapRect_.bottom - bitmapRect_.top);
-    if (top >= bottom) return;
-    // Merged with the marks it meets or touches.
-    auto it = stale_.begin();
-    while (it != stale_.end() && it->bottom < top) ++it;
-    auto last = it;
-    while (last != stale_.end() && last->top <= bottom) {
-        top = std::min(top, last->top);
-        bottom = std::max(bottom, last->bottom);
-        ++last;
-    }
-    it = stale_.erase(it, last);
-    stale_.insert(it, RowSpan{top, bottom});
+    MarkStaleSpan<&RowSpan::top, &RowSpan::bottom>(stale_, top, bottom, bitmapRect_.bottom - bitmapRect_.top);
 }
 
 void CWords::ShiftStale(int32_t from, int32_t delta)
 {
-    if (stale_.empty() || delta == 0) return;
-    std::vector<RowSpan> old;
-    old.swap(stale_);
-    for (const RowSpan& span : old) {
-        if (span.bottom <= from) {
-            MarkStale(span.top, span.bottom);
-        } else if (span.top >= from) {
-            MarkStale(span.top + delta, span.bottom + delta);
-        } else {
-            MarkStale(span.top, from);
-            MarkStale(from + delta, span.bottom + delta);
-        }
-    }
+    ShiftStaleSpans<&RowSpan::top, &RowSpan::bottom>(stale_, from, delta, bitmapRect_.bottom - bitmapRect_.top);
 }
 
 void CWords::ClampStale(int32_t rows)

@@ -57,6 +57,51 @@ inline uint16_t ToU16(int32_t v) { return uint16_t(v < 0 ? 0 : v > 0xFFFF ? 0xFF
 // Sheet arithmetic in 64 bits brought back into the 32-bit range.
 inline int32_t Saturate(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
+// The out-of-date parts of a box's bitmap along the axis its lines follow (rows of a horizontal
+// box, columns of a vertical one): spans [lo, hi) in order, none meeting or touching another.
+// Lo and Hi name the span type's two ends.
+template <auto Lo, auto Hi, typename Span>
+void MarkStaleSpan(std::vector<Span>& spans, int32_t lo, int32_t hi, int32_t extent)
+{
+    lo = std::max(lo, int32_t(0));
+    hi = std::min(hi, extent);
+    if (lo >= hi) return;
+    // Merged with the marks it meets or touches.
+    auto it = spans.begin();
+    while (it != spans.end() && (*it).*Hi < lo) ++it;
+    auto last = it;
+    while (last != spans.end() && (*last).*Lo <= hi) {
+        lo = std::min(lo, (*last).*Lo);
+        hi = std::max(hi, (*last).*Hi);
+        ++last;
+    }
+    it = spans.erase(it, last);
+    Span merged{};
+    merged.*Lo = lo;
+    merged.*Hi = hi;
+    spans.insert(it, merged);
+}
+
+// The marks after the lines from `from` on moved by delta: those parts move with them.
+template <auto Lo, auto Hi, typename Span>
+void ShiftStaleSpans(std::vector<Span>& spans, int32_t from, int32_t delta, int32_t extent)
+{
+    if (spans.empty() || delta == 0) return;
+    std::vector<Span> old;
+    old.swap(spans);
+    auto moved = [delta](int32_t v) { return Saturate(int64_t(v) + delta); };
+    for (const Span& span : old) {
+        if (span.*Hi <= from) {
+            MarkStaleSpan<Lo, Hi>(spans, span.*Lo, span.*Hi, extent);
+        } else if (span.*Lo >= from) {
+            MarkStaleSpan<Lo, Hi>(spans, moved(span.*Lo), moved(span.*Hi), extent);
+        } else {
+            MarkStaleSpan<Lo, Hi>(spans, span.*Lo, from, extent);
+            MarkStaleSpan<Lo, Hi>(spans, moved(from), moved(span.*Hi), extent);
+        }
+    }
+}
+
 class CWordsBase {
 public:
     // Where the text area of either box kind begins, in box coordinates.

@@ -793,19 +793,7 @@ int CWordsToR::RelayoutDeferred(LocalEdit& edit, int32_t oldBoxWidth)
 
 void CWordsToR::ShiftStale(int32_t from, int32_t delta) const
 {
-    if (stale_.empty() || delta == 0) return;
-    std::vector<ColumnSpan> old;
-    old.swap(stale_);
-    for (const ColumnSpan& span : old) {
-        if (span.right <= from) {
-            MarkStale(span.left, span.right);
-        } else if (span.left >= from) {
-            MarkStale(Saturate(int64_t(span.left) + delta), Saturate(int64_t(span.right) + delta));
-        } else {
-            MarkStale(span.left, from);
-            MarkStale(Saturate(int64_t(from) + delta), Saturate(int64_t(span.right) + delta));
-        }
-    }
+    ShiftStaleSpans<&ColumnSpan::left, &ColumnSpan::right>(stale_, from, delta, bitmapRect_.right - bitmapRect_.left);
 }
 
 void CWordsToR::MoveColumns(int32_t left, int32_t right, int32_t delta, ColumnSpan drawn)
@@ -1286,20 +1274,7 @@ CWordsToR::ColumnSpan CWordsToR::DrawnColumns() const
 
 void CWordsToR::MarkStale(int32_t left, int32_t right) const
 {
-    left = std::max(left, int32_t(0));
-    right = std::min(right, bitmapRect_.right - bitmapRect_.left);
-    if (left >= right) return;
-    // Merged with the marks it meets or touches.
-    auto it = stale_.begin();
-    while (it != stale_.end() && it->right < left) ++it;
-    auto last = it;
-    while (last != stale_.end() && last->left <= right) {
-        left = std::min(left, last->left);
-        right = std::max(right, last->right);
-        ++last;
-    }
-    it = stale_.erase(it, last);
-    stale_.insert(it, ColumnSpan{left, right});
+    MarkStaleSpan<&ColumnSpan::left, &ColumnSpan::right>(stale_, left, right, bitmapRect_.right - bitmapRect_.left);
 }
 
 void CWordsToR::RenderStaleColumns(int32_t left, int32_t right) const
