@@ -3,7 +3,8 @@
 // text mode, a click on empty sheet, then one paste of 100,000 characters (lines of 60), or ten
 // boxes each pasted with 10,000, then the view painted. Beside it in the same program, the peer:
 // a QTextEdit given the same text and shown. Counters: added_mb (the program), peer_mb (the
-// QTextEdit) and ratio. Each case runs once, the program's first, on a fresh sheet.
+// QTextEdit) and ratio. Each case runs once, the program's first, on a fresh sheet. The last two
+// cases also page through the whole box and back before measuring.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -73,10 +74,38 @@ void PasteBoxAt(int x, int y, const std::string& text)
     Process();
 }
 
-void Measure(benchmark::State& state, int boxes, int characters)
+// Pages through the whole sheet along one axis and back to its start, painting at each step.
+void ScrollThrough(bool horizontally)
+{
+    const int bar = horizontally ? SB_HORZ : SB_VERT;
+    const UINT message = horizontally ? WM_HSCROLL : WM_VSCROLL;
+    for (int step = 0; step < 10000; ++step) {
+        const int32_t at = g_view->GetScrollPos(bar);
+        g_view->SendMessage(message, SB_PAGEDOWN, 0);
+        g_view->UpdateWindow();
+        Process();
+        if (g_view->GetScrollPos(bar) == at) break;
+    }
+    g_view->SendMessage(message, SB_TOP, 0);
+    g_view->UpdateWindow();
+    Process();
+}
+
+enum class Kind { Horizontal, Vertical };
+
+void Measure(benchmark::State& state, int boxes, int characters, Kind kind = Kind::Horizontal,
+             bool scrollThrough = false)
 {
     const std::string text = Text(characters);
     double added = 0, peer = 0;
+    CWordsLayer& layer = g_view->TextLayer();
+    const WordsFormat horizontal = layer.CurrentFormat();
+    if (kind == Kind::Vertical) {
+        WordsFormat f = horizontal;
+        f.direction = kDirectionVertical;
+        f.spacing = int32_t(double(f.font.lfHeight) * 1.2);
+        layer.SetFormat(f);
+    }
     for (auto _ : state) {
         g_view->TextLayer().DeleteAllBoxes();
         g_view->RequestRedraw(1);
@@ -90,6 +119,7 @@ void Measure(benchmark::State& state, int boxes, int characters)
         g_view->RequestRedraw(1);
         g_view->UpdateWindow();
         Process();
+        if (scrollThrough) ScrollThrough(kind == Kind::Vertical);
         added = ResidentMb() - before;
         size_t cells = 0;
         int64_t bitmapRows = 0;
@@ -116,6 +146,7 @@ void Measure(benchmark::State& state, int boxes, int characters)
     state.counters["peer_mb"] = peer;
     state.counters["ratio"] = peer > 0 ? added / peer : 0;
     g_view->TextLayer().DeleteAllBoxes();
+    layer.SetFormat(horizontal);
 }
 
 void BM_OneBoxOf100000(benchmark::State& state) { Measure(state, 1, 100000); }
@@ -123,6 +154,20 @@ BENCHMARK(BM_OneBoxOf100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TenBoxesOf10000(benchmark::State& state) { Measure(state, 10, 10000); }
 BENCHMARK(BM_TenBoxesOf10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Scrolled through from end to end (down the horizontal box, across the vertical one) and back
+// to the start: the pixels the view has left behind are given back.
+void BM_OneBoxOf100000ScrolledThrough(benchmark::State& state)
+{
+    Measure(state, 1, 100000, Kind::Horizontal, true);
+}
+BENCHMARK(BM_OneBoxOf100000ScrolledThrough)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OneVerticalBoxOf100000ScrolledThrough(benchmark::State& state)
+{
+    Measure(state, 1, 100000, Kind::Vertical, true);
+}
+BENCHMARK(BM_OneVerticalBoxOf100000ScrolledThrough)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

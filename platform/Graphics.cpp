@@ -557,6 +557,23 @@ void Bitmap::ReleaseRows(int32_t top, int32_t bottom)
     madvise(base + first, last - first, MADV_DONTNEED);
 }
 
+void Bitmap::GiveBackColumns(int32_t left, int32_t right)
+{
+    if (!IsGrowable()) return;
+    const QImage& image = data_->image;
+    left = std::max(left, 0);
+    right = std::min(right, image.width());
+    if (left >= right) return;
+    data_->Touch();
+    const size_t stride = size_t(image.bytesPerLine()), page = PageSize();
+    auto* base = static_cast<uint8_t*>(data_->mapping);
+    for (int y = 0; y < image.height(); ++y) {
+        const size_t from = size_t(y) * stride + size_t(left) * 4, to = size_t(y) * stride + size_t(right) * 4;
+        const size_t first = (from + page - 1) / page * page, last = to / page * page;
+        if (first < last) madvise(base + first, last - first, MADV_DONTNEED);
+    }
+}
+
 Bitmap::Bitmap(int32_t width, int32_t height, PixelFormat format)
 {
     if (width <= 0 || height <= 0) {

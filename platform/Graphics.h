@@ -225,6 +225,10 @@ public:
     // Rows top to bottom become zero words; in a growable bitmap their memory goes back to the
     // system until they are written again.
     void ReleaseRows(int32_t top, int32_t bottom);
+    // The memory of a growable bitmap's columns left to right goes back to the system where it
+    // fills whole pages of a row (those pixels read as zero afterwards); the other pixels of
+    // those columns are left as they were. Nothing for other bitmaps.
+    void GiveBackColumns(int32_t left, int32_t right);
 
     // Direct access to the pixels (rows top-down, Stride() words apart). No graphics surface
     // may be drawing on the bitmap while they are used.

@@ -1272,6 +1272,29 @@ CWordsToR::ColumnSpan CWordsToR::DrawnColumns() const
     return ColumnSpan{Saturate(int64_t(back.left) - boxRect_.left), Saturate(int64_t(back.right) - boxRect_.left)};
 }
 
+void CWordsToR::KeepPixelsNear(const RECT& area)
+{
+    // The columns within the area's width left and right of it stay; the others become out of
+    // date and give their memory back, to be rendered again when they are wanted. While text is
+    // selected they all stay: the highlight is painted into the bitmap. Giving columns back costs
+    // a call a row, so it is done when the area has moved.
+    if (!bitmap_ || !bitmap_->IsGrowable() || HasSelection() || area == keptNear_) return;
+    keptNear_ = area;
+    const int32_t columns = std::min(bitmapRect_.right - bitmapRect_.left, int32_t(bitmap_->GetWidth()));
+    const int64_t reach = int64_t(area.right) - area.left;
+    const int32_t keepLeft = Saturate(int64_t(area.left) - reach - boxRect_.left);
+    const int32_t keepRight = Saturate(int64_t(area.right) + reach - boxRect_.left);
+    auto release = [&](int32_t left, int32_t right) {
+        left = std::max(left, int32_t(0));
+        right = std::min(right, columns);
+        if (left >= right) return;
+        bitmap_->GiveBackColumns(left, right);
+        MarkStale(left, right);
+    };
+    release(0, keepLeft);
+    release(keepRight, columns);
+}
+
 void CWordsToR::MarkStale(int32_t left, int32_t right) const
 {
     MarkStaleSpan<&ColumnSpan::left, &ColumnSpan::right>(stale_, left, right, bitmapRect_.right - bitmapRect_.left);

@@ -164,6 +164,7 @@ public:
     void RenderStale(bool everything) const override;
     // The columns of the part (the view's frame shows) that are out of date.
     void RenderStaleIn(const RECT& part) const override;
+    void KeepPixelsNear(const RECT& area) override;
     RECT MoveHandleRect() const override { return RECT{boxRect_.left, boxRect_.top - 20, boxRect_.left + 20, boxRect_.top}; }
 
     // ---- The edit update that ends every edit ----
@@ -215,6 +216,8 @@ protected:
         int32_t left, right;
     };
     mutable std::vector<ColumnSpan> stale_;
+    // The area the columns kept last were chosen for (KeepPixelsNear).
+    RECT keptNear_{};
     // The columns the view shows (box x); everything when there is no view yet.
     ColumnSpan DrawnColumns() const;
     void MarkStale(int32_t left, int32_t right) const;

@@ -5,7 +5,9 @@
 // cells at y 8, 38, 68, ... up to 548 (19 of them) before it wraps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "platform/Text.h"
 #include "tests/text/TextTestSupport.h"
@@ -393,6 +395,70 @@ TEST_F(WordsToRTest, TypingAtTheStartOfAParagraphDrawsNoColumnThatMovedWithItsNe
     EXPECT_EQ(middle, 0u);
     EXPECT_FALSE(glyphs.drawn.empty());
     ExpectPixelsAsRenderedAfresh(*box);
+}
+
+// The program's resident memory, in pages.
+long ResidentPages()
+{
+    long size = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident;
+}
+
+TEST_F(WordsToRTest, ColumnsFarFromTheViewGiveTheirMemoryBackAndComeBackAsTheyWere)
+{
+    // A box of 600 short columns, every one of them rendered (the view holds it all), in memory
+    // of its own as a long box's is.
+    CWordsBase::SetGrowableFromForTest(1);
+    struct Reset {
+        ~Reset() { CWordsBase::SetGrowableFromForTest(0); }
+    } reset;
+    vhost.back = RECT{0, 0, 40000, 2000};
+    auto box = NewBox();
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(Type(*box, i % 2 ? u"\u5b57ab\r" : u"xy\u5b57\u5b57\r"), 0);
+    gdip::Bitmap* bitmap = box->Bitmap();
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_TRUE(bitmap->IsGrowable());
+    const int32_t width = std::min(box->BoxWidth(), int32_t(bitmap->GetWidth()));
+    ASSERT_GT(width, 16000);
+    const size_t words = size_t(bitmap->Stride()) * bitmap->GetHeight();
+    const std::vector<uint32_t> fresh(bitmap->Bits(), bitmap->Bits() + words);
+    const long resident = ResidentPages();
+
+    // The view over the box's last 1,000 columns: the columns more than a view's width from it
+    // go back to the system.
+    const RECT r = box->BoxRect();
+    vhost.back = RECT{r.right - 1000, r.top - 100, r.right, r.bottom + 100};
+    box->KeepPixelsNear(vhost.back);
+    // Most of the columns hold ink: more than 8 MB of them go back.
+    EXPECT_LT(ResidentPages(), resident - 2000);
+
+    // Seen again where they are, they are as they were; so is everything once drawn.
+    vhost.back = RECT{r.left, r.top - 100, r.left + 1000, r.bottom + 100};
+    {
+        gdip::Bitmap frame(1000, r.bottom - r.top + 200, gdip::PixelFormat32bppPARGB);
+        gdip::Graphics graphics(&frame);
+        box->DrawBitmapSeen(graphics, vhost.back.left, vhost.back.top);
+    }
+    ASSERT_EQ(box->Bitmap(), bitmap);
+    size_t differing = 0;
+    for (uint32_t y = 0; y < bitmap->GetHeight(); ++y)
+        for (int32_t x = 0; x < 1000; ++x) {
+            const size_t at = size_t(y) * size_t(bitmap->Stride()) + size_t(x);
+            differing += bitmap->Bits()[at] != fresh[at];
+        }
+    EXPECT_EQ(differing, 0u) << "in the columns the view shows";
+    box->RenderStale(true);
+    differing = 0;
+    for (uint32_t y = 0; y < bitmap->GetHeight(); ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t at = size_t(y) * size_t(bitmap->Stride()) + size_t(x);
+            differing += bitmap->Bits()[at] != fresh[at];
+        }
+    EXPECT_EQ(differing, 0u) << "in every column";
 }
 
 TEST_F(WordsToRTest, WiderFormatBegunMidColumnSplitsTheRunInThree)
