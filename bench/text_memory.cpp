@@ -1,7 +1,7 @@
 // bench-links: quorlen_app
 // Resident memory a long text adds to the running program: in the sheet view at 1920 x 1080 in
 // text mode, a click on empty sheet, then one paste of 100,000 characters (lines of 60), or ten
-// boxes each pasted with 10,000, then the view painted. Beside it in the same program, the peer:
+// boxes side by side each pasted with 10,000, then the view painted at the sheet's start. Beside it in the same program, the peer:
 // a QTextEdit given the same text and shown. Counters: added_mb (the program), peer_mb (the
 // QTextEdit) and ratio. Each case runs once, the program's first, on a fresh sheet. The last two
 // cases also page through the whole box and back before measuring.
@@ -13,6 +13,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -74,6 +75,26 @@ void PasteBoxAt(int x, int y, const std::string& text)
     Process();
 }
 
+// Where the ten boxes stand apart: a box of 10,000 characters in lines of 60 is about 800 wide
+// and 3,400 high.
+constexpr int32_t kBoxPitchX = 1000, kBoxPitchY = 4000;
+
+// Scrolls the view to a sheet point, the sheet first made large enough to hold the ten boxes (a
+// paste fits the sheet to what it holds again).
+void ScrollTo(int32_t x, int32_t y)
+{
+    RECT& extent = g_view->SheetExtent;
+    extent.right = std::max(extent.right, int32_t(5 * kBoxPitchX + 2000));
+    extent.bottom = std::max(extent.bottom, int32_t(2 * kBoxPitchY + 2000));
+    g_view->ContentArea = extent;
+    g_view->SetSheetSize(extent.Width(), extent.Height());
+    g_view->SetScrollPos(SB_HORZ, x, false);
+    g_view->SetScrollPos(SB_VERT, y, false);
+    g_view->Invalidate(false);
+    g_view->UpdateWindow();
+    Process();
+}
+
 // Pages through the whole sheet along one axis and back to its start, painting at each step.
 void ScrollThrough(bool horizontally)
 {
@@ -112,7 +133,17 @@ void Measure(benchmark::State& state, int boxes, int characters, Kind kind = Kin
         g_view->UpdateWindow();
         Process();
         const double before = ResidentMb();
-        for (int b = 0; b < boxes; ++b) PasteBoxAt(60 + (b % 5) * 360, 60 + (b / 5) * 500, text);
+        if (boxes == 1) {
+            PasteBoxAt(60, 60, text);
+        } else {
+            // Side by side, five to a row, each pasted at the view's top-left corner with the
+            // view scrolled there first (a click on a box would paste into it).
+            for (int b = 0; b < boxes; ++b) {
+                ScrollTo((b % 5) * kBoxPitchX, (b / 5) * kBoxPitchY);
+                PasteBoxAt(60, 60, text);
+            }
+            ScrollTo(0, 0);
+        }
         // An empty spot: every box is drawn into the frame.
         g_view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1900, 1060));
         g_view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(1900, 1060));
