@@ -68,7 +68,6 @@ const MessageTable* CQuorlenView::StaticMessageTable()
         M::Message(WM_CHAR, &CQuorlenView::OnChar),
         M::Message(WM_PAINT, &CQuorlenView::OnPaint),
         M::Message(WM_ERASEBKGND, &CQuorlenView::OnEraseBkgnd),
-        M::Message(WM_COMPOSE_FRAME, &CQuorlenView::OnComposeFrame),
         M::Message(WM_DROPFILES, &CQuorlenView::OnDropFiles),
         M::Message(WM_VSCROLL, &CQuorlenView::OnVScroll),
         M::Message(WM_HSCROLL, &CQuorlenView::OnHScroll),
@@ -560,7 +559,6 @@ void CQuorlenView::PutOffFrame()
     static uint64_t counter = 0;
     frameDeferred_ = true;
     deferredStamp_ = (uint64_t(1) << 63) | ++counter;   // never a bitmap's stamp
-    if (!composePosted_) composePosted_ = PostMessage(WM_COMPOSE_FRAME);
 }
 
 void CQuorlenView::EnsureFrame()
@@ -574,13 +572,6 @@ void CQuorlenView::EnsureFrame()
     const uint64_t now = frameBitmap_.ChangeStamp();
     if (shown_.frame == was) shown_.frame = now;
     if (drawnOnce_.frame == was) drawnOnce_.frame = now;
-}
-
-LRESULT CQuorlenView::OnComposeFrame(WPARAM, LPARAM)
-{
-    composePosted_ = false;
-    EnsureFrame();
-    return 0;
 }
 
 namespace {

@@ -169,12 +169,11 @@ protected:
     // false when the frame cannot be composed in part (it must then be composed whole).
     bool ComposeFramePart(const RECT& part);
     // At a zoom the frame's composition may be put off: the paint then makes the client's
-    // picture band by band from the boxes (the same pixels), and the frame is composed when
-    // something asks for it, or when the program is next idle.
+    // picture band by band from the boxes (the same pixels), and the frame is composed only when
+    // something asks for it (a scroll or a zoom out that shows only boxes composes none).
     bool CanPutOffFrame() const;
     void PutOffFrame();
     void EnsureFrame();
-    LRESULT OnComposeFrame(WPARAM, LPARAM);
     // The stamp of what the frame holds, or stands for while it is put off.
     uint64_t FrameStamp() const { return frameDeferred_ ? deferredStamp_ : frameBitmap_.ChangeStamp(); }
     // Draws the client's sheet rectangle (lx, ly, lw, lh) of the frame put off, whose pixel
@@ -235,7 +234,6 @@ private:
     // Set while the frame's composition is put off; the stamp the paints take for it then.
     bool frameDeferred_ = false;
     uint64_t deferredStamp_ = 0;
-    bool composePosted_ = false;
     bool putOffAllowed_ = true;
     // The part of the frame that the pending composition needs while ComposePending holds
     // kComposeParts.

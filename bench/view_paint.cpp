@@ -271,8 +271,9 @@ BENCHMARK(BM_RepaintNothingChanged)
 // BM_ZoomChange zooms out again within a second of having been there (the memory of the frame
 // it had is still kept); BM_ZoomChangeFirst has it given back first, as after a few seconds or
 // the first time.
-// At a zoom the view shows the new picture before it composes its frame, which it does when the
-// program is next idle: that composition is timed apart (not in the zoom's time) as idle_ms.
+// At a zoom the view shows the boxes without composing its frame, which it composes only when
+// something asks for it; what the event loop still does after the paint is timed apart as
+// idle_ms.
 void ZoomChange(benchmark::State& state, bool first)
 {
     const int32_t zoom = int32_t(state.range(0));

@@ -13,5 +13,3 @@ constexpr UINT WM_SET_SHAPE_STYLE = 0x0BE4;
 constexpr UINT WM_HOVER_CHECK = 0x0BE5;
 constexpr UINT WM_WORDNOTE_REMOVED = 0x0BE6;
 constexpr UINT WM_FLUSH_WORDS = 0x0BE7;
-// The sheet view composes a frame it put off (posted to itself after showing a zoomed picture).
-constexpr UINT WM_COMPOSE_FRAME = 0x0BE8;

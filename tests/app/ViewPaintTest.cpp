@@ -196,18 +196,26 @@ TEST_F(ViewPaintTest, AZoomedPictureMadeInBandsIsThePictureOfTheComposedFrame)
     }
 }
 
-TEST_F(ViewPaintTest, AFramePutOffIsComposedWhenTheProgramIsIdleOrABoxChanges)
+TEST_F(ViewPaintTest, AFramePutOffStaysSoWhileOnlyBoxesShowAndADraggedBoxShowsWhereItWent)
 {
     SetTextMeasurer(nullptr);
     TypeBoxes();
     if (HasFatalFailure()) return;
-    SetSheet(25, RECT{0, 0, 2400, 1600});
+    SetSheet(25, RECT{0, 0, 8000, 6000});
     SetPos(0, 0);
     const GdiBitmap before = PaintAfresh();
     ASSERT_TRUE(view->FramePutOff());
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    EXPECT_FALSE(view->FramePutOff());
+    EXPECT_TRUE(view->FramePutOff());
     EXPECT_EQ(Differences(Shown(), before), 0);
+    // Scrolled, it shows what a paint from a composed frame shows, and still composes none.
+    SetPos(37, 21);
+    const GdiBitmap scrolled = Shown();
+    EXPECT_TRUE(view->FramePutOff());
+    view->AllowFramePutOff(false);
+    EXPECT_EQ(Differences(scrolled, PaintAfresh()), 0);
+    view->AllowFramePutOff(true);
+    SetPos(0, 0);
 
     // A box dragged by its handle right after the zoomed paint shows where it went.
     PaintAfresh();
