@@ -124,7 +124,9 @@ int CQuorlenView::RedrawBuffers(uint8_t rebuildLayer)
     ClientDC dc(this);
     OnPrepareDC(&dc);
     if (rebuildLayer) RebuildLayerBuffer(&dc);
-    ComposeFrameBuffer(&dc);
+    // At a zoom the frame may stay put off: what reads it then composes what it reads.
+    if (CanPutOffFrame()) PutOffFrame();
+    else ComposeFrameBuffer(&dc);
     return 0;
 }
 
@@ -547,18 +549,64 @@ bool CQuorlenView::ComposeFramePart(const RECT& part)
 
 bool CQuorlenView::CanPutOffFrame() const
 {
-    // Only the boxes draw on a frame put off: nothing of the other layers in view, no marks of a
-    // mode drawn onto it after the composition, no overlay that takes its background from it.
+    // Only the boxes draw on a frame put off: nothing of the other layers in view and no marks
+    // of a mode drawn onto it after the composition. The edit overlay takes its background from
+    // the part of the frame under its box (FrameBufferOver).
     return putOffAllowed_ && ZoomPercent() != 100 && (layerBitmap_.IsNull() || LayerBufferIsPlain()) &&
-           (CurrentToolMode == ToolNone || (CurrentToolMode == ToolText && !textLayer_.BandActive() &&
-                                            textLayer_.State() != TextEditing));
+           (CurrentToolMode == ToolNone || (CurrentToolMode == ToolText && !textLayer_.BandActive()));
 }
+
+namespace {
+// A stamp no bitmap has: what the paints take for a frame put off.
+uint64_t NextPutOffStamp()
+{
+    static uint64_t counter = 0;
+    return (uint64_t(1) << 63) | ++counter;
+}
+}   // namespace
 
 void CQuorlenView::PutOffFrame()
 {
-    static uint64_t counter = 0;
     frameDeferred_ = true;
-    deferredStamp_ = (uint64_t(1) << 63) | ++counter;   // never a bitmap's stamp
+    frameComposed_ = RECT{};
+    deferredStamp_ = NextPutOffStamp();
+}
+
+void CQuorlenView::ChangePutOffFrame(const RECT& part)
+{
+    deferredStamp_ = NextPutOffStamp();
+    RECT again;
+    if (!IntersectRect(again, part, frameComposed_)) return;
+    const RECT composed = frameComposed_;
+    frameComposed_ = RECT{};
+    ComposeFrameOver(composed);
+}
+
+void CQuorlenView::ComposeFrameOver(const RECT& part)
+{
+    if (!frameDeferred_) return;
+    RECT want;
+    if (!IntersectRect(want, part, BackBufferRect)) return;
+    RECT all = want;
+    if (!frameComposed_.IsEmpty()) {
+        RECT inside;
+        if (IntersectRect(inside, want, frameComposed_) && inside == want) return;   // composed already
+        UnionRect(all, frameComposed_, want);
+    }
+    // The frame's memory at the back buffer's size, written only where a part is composed.
+    const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
+    if (frameBitmap_.IsNull() || frameBitmap_.Width() != w || frameBitmap_.Height() != h) {
+        frameBuffer_.SelectBitmap(GdiBitmap());
+        frameBitmap_.CreateUntouched(w, h);
+        frameBuffer_.SelectBitmap(frameBitmap_);
+        if (frameBitmap_.IsNull()) return;
+    }
+    const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
+    const int32_t x = all.left - BackBufferRect.left, y = all.top - BackBufferRect.top;
+    frameBuffer_.FillSolidRect(RECT{x, y, x + all.Width(), y + all.Height()}, colour);
+    textLayer_.DrawVisibleBoxes(&frameBuffer_, TextListStale, BackBufferRect, &all);
+    frameBuffer_.Flush();
+    frameComposed_ = all;
 }
 
 void CQuorlenView::EnsureFrame()
@@ -582,12 +630,14 @@ RECT OffsetRectCopy(RECT r, int32_t dx, int32_t dy)
 }
 }   // namespace
 
-bool CQuorlenView::DrawFramePutOff(DC* target, double lx, double ly, double lw, double lh, double fx, double fy)
+bool CQuorlenView::DrawFramePutOff(DC* target, double lx, double ly, double lw, double lh, double fx, double fy,
+                                   double rowsTop, double rowsHeight)
 {
     const RECT back = BackBufferRect;
     const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
     gdip::Graphics g(target);
     g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
+    if (rowsTop >= 0) g.SetClip(gdip::RectF(float(lx), float(rowsTop), float(lw), float(rowsHeight)));
     const gdip::Status status = g.DrawBitmapInBands(
         gdip::RectF(float(lx), float(ly), float(lw), float(lh)), float(fx), float(fy), float(lw), float(lh),
         back.Width(), back.Height(), colour,
@@ -649,7 +699,13 @@ LRESULT CQuorlenView::OnPaint(WPARAM, LPARAM)
         if (LayerRebuildPending) RebuildLayerBuffer(dc);
         // 7.
         part.before = FrameStamp();
-        composedPart = partOnly && ComposeFramePart(composePart_);
+        if (partOnly && frameDeferred_ && CanPutOffFrame()) {
+            // Still put off: the change is drawn from the boxes where it shows.
+            ChangePutOffFrame(composePart_);
+            composedPart = true;
+        } else {
+            composedPart = partOnly && ComposeFramePart(composePart_);
+        }
         if (!composedPart) {
             if (CanPutOffFrame()) PutOffFrame();
             else ComposeFrameBuffer(dc);
@@ -707,7 +763,11 @@ void CQuorlenView::PaintFrameToClient(DC* dc, const RECT& visible, const FramePa
     auto draw = [&](DC* target, const RECT& area) {
         const bool whole = area == all;
         if (frameDeferred_) {
-            if (!unscaled && whole && DrawFramePutOff(target, lx, ly, lw, lh, fx, fy)) return;
+            if (!whole && area.IsEmpty()) return;
+            if (!unscaled &&
+                DrawFramePutOff(target, lx, ly, lw, lh, fx, fy, whole ? -1.0 : ly + double(area.top) * ky,
+                                double(area.Height()) * ky))
+                return;
             EnsureFrame();
             if (frameBitmap_.IsNull()) return;
         }

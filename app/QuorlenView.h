@@ -33,6 +33,11 @@ public:
         EnsureFrame();
         return frameBuffer_;
     }
+    MemoryDC& FrameBufferOver(const RECT& part) override
+    {
+        ComposeFrameOver(part);
+        return frameBuffer_;
+    }
     // Whether a zoomed paint may put the frame's composition off (it may unless told not to),
     // and whether it is put off now.
     void AllowFramePutOff(bool allow) { putOffAllowed_ = allow; }
@@ -174,12 +179,19 @@ protected:
     bool CanPutOffFrame() const;
     void PutOffFrame();
     void EnsureFrame();
+    // Composes the part of a frame put off that a sheet rectangle holds, if it is not yet.
+    void ComposeFrameOver(const RECT& part);
+    // A change within a sheet rectangle while the frame is put off: the part of it composed is
+    // composed there again, and the paints take a new stamp for it.
+    void ChangePutOffFrame(const RECT& part);
     // The stamp of what the frame holds, or stands for while it is put off.
     uint64_t FrameStamp() const { return frameDeferred_ ? deferredStamp_ : frameBitmap_.ChangeStamp(); }
     // Draws the client's sheet rectangle (lx, ly, lw, lh) of the frame put off, whose pixel
-    // (fx, fy) it starts at, onto a surface prepared as the client is; false when it cannot be
-    // made in bands (nothing, or not all of it, drawn).
-    bool DrawFramePutOff(DC* target, double lx, double ly, double lw, double lh, double fx, double fy);
+    // (fx, fy) it starts at, onto a surface prepared as the client is, all of it or (rowsTop not
+    // negative) only the rows of it from rowsTop, rowsHeight high; false when it cannot be made
+    // in bands (nothing, or not all of it, drawn).
+    bool DrawFramePutOff(DC* target, double lx, double ly, double lw, double lh, double fx, double fy,
+                         double rowsTop = -1.0, double rowsHeight = 0.0);
     // The client pixels that a change of the frame within a sheet rectangle can change: the
     // rectangle where it shows, widened by what the zoom's filter reads around a pixel and by a
     // pixel for rounding, within the client.
@@ -234,6 +246,8 @@ private:
     // Set while the frame's composition is put off; the stamp the paints take for it then.
     bool frameDeferred_ = false;
     uint64_t deferredStamp_ = 0;
+    // The part of the frame put off that is composed (sheet coordinates; empty for none).
+    RECT frameComposed_{};
     bool putOffAllowed_ = true;
     // The part of the frame that the pending composition needs while ComposePending holds
     // kComposeParts.

@@ -48,6 +48,13 @@ public:
     // The composed frame; layers draw their marks on it at the BackBufferRect origin. A view may
     // put its composition off until the frame is first asked for here.
     virtual MemoryDC& FrameBuffer() { return frameBuffer_; }
+    // The frame with at least the sheet rectangle `part` composed in it (a view that puts its
+    // composition off may compose only that much of it).
+    virtual MemoryDC& FrameBufferOver(const RECT& part)
+    {
+        (void)part;
+        return FrameBuffer();
+    }
     MemoryDC LayerBuffer;
 
     // The view's window (capture, caret, invalidation).

@@ -1240,6 +1240,52 @@ Status Graphics::DrawImage(const Image* image, const Point* pts, int count)
     return DrawImage(image, f, 3);
 }
 
+namespace {
+// A device bitmap drawn much smaller than it is (less than half in either direction) is first
+// reduced by whole blocks of kx × ky pixels, powers of two (each pixel of the reduced picture the
+// average of its block, the blocks counted from the source's top-left pixel), then drawn
+// filtered: each pixel
+// that reaches the screen depends on a few blocks near it alone, so the drawing can be made in
+// bands (DrawBitmapInBands) with every pixel the same.
+struct Blocks {
+    int kx = 1, ky = 1;
+    QRect part;          // the blocks, in the image
+    QRectF inReduced;    // the source rectangle in the reduced picture
+};
+bool BlocksFor(const QRectF& src, double dw, double dh, const QRect& image, Blocks& b)
+{
+    // Blocks of a power of two: the toolkit's reduction by such a whole number weighs the
+    // block's pixels alone (by others it gives the next block's first pixel a little weight).
+    auto blockOf = [](double ratio) {
+        int k = 1;
+        while (k < (1 << 20) && double(k) * 2 <= ratio) k *= 2;
+        return k;
+    };
+    b.kx = blockOf(src.width() / std::max(dw, 1e-9));
+    b.ky = blockOf(src.height() / std::max(dh, 1e-9));
+    const double x0 = std::floor(src.left()), y0 = std::floor(src.top());
+    const double w = std::ceil((src.right() - x0) / b.kx), h = std::ceil((src.bottom() - y0) / b.ky);
+    if (std::abs(x0) > 1e9 || std::abs(y0) > 1e9 || w * b.kx > 1e9 || h * b.ky > 1e9) return false;
+    b.part = QRect(int(x0), int(y0), int(w) * b.kx, int(h) * b.ky);
+    b.inReduced = QRectF((src.left() - x0) / b.kx, (src.top() - y0) / b.ky, src.width() / b.kx, src.height() / b.ky);
+    return image.contains(b.part);
+}
+
+// The reduction of a part of an image by its blocks (its size a whole number of them).
+QImage ReducedByBlocks(const QImage& view, int kx, int ky)
+{
+    return view.scaled(QSize(view.width() / kx, view.height() / ky), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Whether a draw at this transform reduces by more than half.
+bool Reduces(const QTransform& t, const QRectF& dest, const QRectF& src, double& dw, double& dh)
+{
+    dw = std::abs(dest.width() * t.m11());
+    dh = std::abs(dest.height() * t.m22());
+    return dw < src.width() * 0.5 || dh < src.height() * 0.5;
+}
+}   // namespace
+
 Status Graphics::DrawBitmapInBands(const RectF& dest, float sx, float sy, float sw, float sh, int32_t frameWidth,
                                    int32_t frameHeight, COLORREF plain,
                                    const std::function<RECT(const RECT& part)>& drawnIn,
@@ -1252,19 +1298,54 @@ Status Graphics::DrawBitmapInBands(const RectF& dest, float sx, float sy, float 
     if (!g.painter || frame.isEmpty() || g.interpolation == gdip::InterpolationModeNearestNeighbor)
         return g.status = NotImplemented;
     if (dst.width() == 0 || dst.height() == 0 || src.width() <= 0 || src.height() <= 0) return g.status = Ok;
-    // As DrawScaled works it out for a filtered draw.
+    // As DrawBitmap works it out for a filtered draw.
     const QTransform t = g.world * g.base;
     if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0 || dst.width() < 0 || dst.height() < 0)
         return g.status = NotImplemented;
-    const double dw = dst.width() * t.m11(), dh = dst.height() * t.m22();
+    double dw = 0, dh = 0;
+    const bool reduce = Reduces(t, dst, src, dw, dh);
     const QRectF at = t.mapRect(dst);
     if (std::abs(at.x()) > 1e9 || std::abs(at.y()) > 1e9 || std::abs(at.right()) > 1e9 || std::abs(at.bottom()) > 1e9)
         return g.status = NotImplemented;
-    // Where the destination lies on whole device pixels, rows and columns of device pixels that
-    // read nothing but the plain colour are filled with what the filter makes of it.
-    const bool onPixels = at.x() == std::floor(at.x()) && at.y() == std::floor(at.y()) &&
-                          at.right() == std::floor(at.right()) && at.bottom() == std::floor(at.bottom());
+    // The picture the painter draws from: the frame itself, or its reduction by blocks. Its
+    // pixel (i, j) stands for the frame's block at (ox + i·kx, oy + j·ky); `from` is the source
+    // rectangle in it and `cut` the part the painter may read (what it cuts from the picture).
+    int kx = 1, ky = 1, ox = 0, oy = 0;
+    QRectF from = src;
+    QRect picture = frame;
+    if (reduce) {
+        Blocks b;
+        if (!BlocksFor(src, dw, dh, frame, b)) return g.status = NotImplemented;
+        kx = b.kx;
+        ky = b.ky;
+        ox = b.part.left();
+        oy = b.part.top();
+        from = b.inReduced;
+        picture = QRect(0, 0, b.part.width() / kx, b.part.height() / ky);
+    }
+    const QRect cut = from.toAlignedRect() & picture;
+    if (cut.isEmpty()) return g.status = NotImplemented;
     const QColor plainColour = QColor::fromRgb(GetRValue(plain), GetGValue(plain), GetBValue(plain));
+    QColor pictureColour = plainColour;
+    if (reduce) {
+        // Blocks of the plain colour alone reduce to one colour.
+        QImage block(kx * 2, ky * 2, QImage::Format_RGB32);
+        block.fill(plainColour);
+        pictureColour = QColor::fromRgb(ReducedByBlocks(block, kx, ky).pixel(0, 0));
+    }
+    // Bands wholly outside the clip are not made.
+    int clipTop = INT32_MIN, clipBottom = INT32_MAX;
+    if (g.clipped) {
+        const QRectF c = t.mapRect(g.clip);
+        clipTop = int(std::max(-1e9, std::floor(c.top())));
+        clipBottom = int(std::min(1e9, std::ceil(c.bottom())));
+    }
+    // Where the destination's edges lie on whole device pixels (to within what rounding leaves),
+    // the painter covers the device pixels whose centres it holds, and those that read nothing
+    // but the plain colour get the colour the filter makes of it: they are filled.
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-3; };
+    const bool onPixels = whole(at.left()) && whole(at.top()) && whole(at.right()) && whole(at.bottom());
+    const int left = int(std::lround(at.left())), right = int(std::lround(at.right()));
     // Bands of about 1 MB of frame, made on one bitmap in turn: composed, read and drawn while
     // they stay in the processor's cache (larger ones took half as long again at 50 %).
     const qsizetype kBandBytes = bandBytes ? qsizetype(bandBytes) : qsizetype(1) << 20;
@@ -1285,138 +1366,177 @@ Status Graphics::DrawBitmapInBands(const RectF& dest, float sx, float sy, float 
         bandDC.SelectBitmap(band);
         return true;
     };
-    // The band's part (frame coordinates) filled with the plain colour, then composed.
     const uint32_t plainWord = 0xFF000000u | (uint32_t(GetRValue(plain)) << 16) | (uint32_t(GetGValue(plain)) << 8) |
                                GetBValue(plain);
-    auto composeBand = [&](const RECT& part) {
+    // The picture's rectangle (its coordinates) as the frame's.
+    auto inFrame = [&](int x0, int y0, int x1, int y1) {
+        return RECT{ox + x0 * kx, oy + y0 * ky, ox + x1 * kx, oy + y1 * ky};
+    };
+    // The picture's pixels x0..x1 of rows y0..y1: the frame composed there on the band (filled
+    // with the plain colour first), reduced when the picture is.
+    auto pictureRows = [&](int x0, int y0, int x1, int y1) -> QImage {
+        const RECT part = inFrame(x0, y0, x1, y1);
+        const int32_t w = part.right - part.left, h = part.bottom - part.top;
+        if (!makeBand(w, h)) return QImage();
         bandDC.Flush();
         uint32_t* bits = band.Bits();
-        const size_t stride = size_t(band.Stride()), width = size_t(part.right - part.left);
+        const size_t stride = size_t(band.Stride());
         // One row word by word, the others copied from it (a copy moves many words a step).
-        std::fill_n(bits, width, plainWord);
-        for (int32_t y = 1; y < part.bottom - part.top; ++y)
-            std::memcpy(bits + size_t(y) * stride, bits, width * sizeof(uint32_t));
+        std::fill_n(bits, size_t(w), plainWord);
+        for (int32_t y = 1; y < h; ++y) std::memcpy(bits + size_t(y) * stride, bits, size_t(w) * sizeof(uint32_t));
         compose(bandDC, part);
-    };
-    // The band's first `rows` rows, `width` wide, read in place.
-    auto bandRows = [&](int32_t width, int32_t rows) {
         bandDC.Flush();
         const QImage& all = band.Data()->Pixels();
-        return QImage(all.constBits(), width, rows, all.bytesPerLine(), all.format());
+        const QImage view(all.constBits(), w, h, all.bytesPerLine(), all.format());
+        return reduce ? ReducedByBlocks(view, kx, ky) : view;
     };
-    if (dw < src.width() * 0.5 || dh < src.height() * 0.5) {
-        // A reduction. By a whole number of frame pixels to one in each direction, each pixel of
-        // the reduced picture is an average of its own block alone, and the reduced picture goes
-        // onto whole device pixels one to one: bands of whole blocks then give the same pixels.
-        const QRect part = src.toAlignedRect();
-        const QSize to(std::max(1, int(std::lround(dw))), std::max(1, int(std::lround(dh))));
-        if (QRectF(part) != src || !frame.contains(part) || part.width() % to.width() != 0 ||
-            part.height() % to.height() != 0 || !onPixels || at.width() != to.width() || at.height() != to.height())
-            return g.status = NotImplemented;
-        const int kx = part.width() / to.width(), ky = part.height() / to.height();
-        const QPoint origin(int(at.x()), int(at.y()));
-        const int perBand = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(part.width()) * 4 * ky), 1, 64));
-        if (!makeBand(part.width(), perBand * ky)) return g.status = OutOfMemory;
-        // A block of the plain colour alone reduces to one colour.
-        QImage block(kx * 2, ky * 2, QImage::Format_RGB32);
-        block.fill(plainColour);
-        const QColor plainReduced =
-            QColor::fromRgb(block.scaled(2, 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
-        QPainter* p = g.Begin(false);
-        if (!p) return g.status;
-        p->save();
-        p->resetTransform();
-        for (int a = 0; a < to.height(); a += perBand) {
-            const int b = std::min(to.height(), a + perBand);
-            const RECT rows{part.left(), part.top() + a * ky, part.left() + part.width(), part.top() + b * ky};
-            const RECT content = drawnIn(rows);
-            // The blocks that hold anything but the plain colour, whole.
-            const int c0 = content.IsEmpty() ? 0 : std::max(0, int(content.left - rows.left) / kx);
-            const int c1 = content.IsEmpty() ? 0
-                                             : std::min(to.width(), int(content.right - rows.left + kx - 1) / kx);
-            if (c1 <= c0) {
-                p->fillRect(QRect(origin.x(), origin.y() + a, to.width(), b - a), plainReduced);
-                continue;
-            }
-            if (c0 > 0) p->fillRect(QRect(origin.x(), origin.y() + a, c0, b - a), plainReduced);
-            if (c1 < to.width())
-                p->fillRect(QRect(origin.x() + c1, origin.y() + a, to.width() - c1, b - a), plainReduced);
-            composeBand(RECT{rows.left + c0 * kx, rows.top, rows.left + c1 * kx, rows.bottom});
-            const QImage view = bandRows((c1 - c0) * kx, (b - a) * ky);
-            p->drawImage(QPoint(origin.x() + c0, origin.y() + a),
-                         view.scaled(QSize(c1 - c0, b - a), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // The bands are put in place in memory laid out as the whole picture, which takes pages only
+    // where a band is put: the painter then draws from the same picture, the same source
+    // rectangle and the same transform as a whole drawing does, and every sample it works out is
+    // the same.
+    struct Picture {
+        void* at = nullptr;
+        size_t length = 0;
+        ~Picture()
+        {
+            if (at) munmap(at, length);
         }
-        p->restore();
-        g.Forget();
-        return g.status = Ok;
+    };
+    thread_local Picture held;
+    const size_t pictureStride = size_t(picture.width()) * 4;
+    const size_t pictureLength = RoundToPages(pictureStride * size_t(picture.height()));
+    if (held.length < pictureLength) {
+        if (held.at) munmap(held.at, held.length);
+        held.at =
+            mmap(nullptr, pictureLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        held.length = held.at == MAP_FAILED ? 0 : pictureLength;
+        if (held.at == MAP_FAILED) held.at = nullptr;
     }
-    // A filtered draw: each device pixel reads the frame pixels nearest to where it stands, in
-    // the texture the source rectangle cuts from the frame. A band holds its rows and columns
-    // and a few more on each side; the painter draws the whole destination clipped to the band's
-    // device pixels, from the band moved by whole pixels, so every sample is worked out as in the
-    // whole drawing.
-    const QRect cut = src.toAlignedRect() & frame;
-    if (cut.isEmpty()) return g.status = NotImplemented;
-    const double rowsPerDevice = src.height() / at.height(), colsPerDevice = src.width() / at.width();
+    if (!held.at) return g.status = OutOfMemory;
+    auto* pictureBits = static_cast<uchar*>(held.at);
+    const QImage laidOut(pictureBits, picture.width(), picture.height(), qsizetype(pictureStride), QImage::Format_RGB32);
+    int touchedTop = INT32_MAX, touchedBottom = INT32_MIN;
+    const double rowsPerDevice = from.height() / at.height(), colsPerDevice = from.width() / at.width();
     const int marginRows = 3 + int(std::ceil(rowsPerDevice)), marginCols = 4 + 4 * int(std::ceil(colsPerDevice));
     const int top = int(std::floor(at.top())), bottom = int(std::ceil(at.bottom()));
+    // Device rows a band: its frame (a picture row is kx · ky frame pixels a column) about the
+    // budget, and never so few that the rows around it are most of what it composes.
+    const qsizetype rowBytes = qsizetype(cut.width()) * kx * ky * 4;
     const int perBand = std::max(
-        1, int(double(kBandBytes / (qsizetype(cut.width()) * 4)) / std::max(rowsPerDevice, 1e-3)) - 2 * marginRows);
-    const int maxRows = std::min(cut.height(), int(std::ceil(perBand * rowsPerDevice)) + 2 * marginRows + 2);
-    if (!makeBand(cut.width(), maxRows)) return g.status = OutOfMemory;
-    auto deviceX = [&](double x) { return at.left() + (x - src.left()) / colsPerDevice; };
+        4 * marginRows, int(double(kBandBytes / rowBytes) / std::max(rowsPerDevice, 1e-3)) - 2 * marginRows);
+    // The painter steps from pixel to pixel of a span in fixed point, from where the span starts:
+    // where its step and start fall on whole steps of that fixed point for every pixel, a span
+    // may start anywhere and still read what a whole row does.
+    const QTransform toPicture =
+        (QTransform::fromTranslate(-from.left(), -from.top()) *
+         QTransform::fromScale(dst.width() / from.width(), dst.height() / from.height()) *
+         QTransform::fromTranslate(dst.left(), dst.top()) * t)
+            .inverted();
+    auto onSteps = [](double v) {
+        const double scaled = v * 65536.0;
+        return std::abs(scaled) < 1e15 && scaled == std::floor(scaled);
+    };
+    const bool exactSteps = onPixels && onSteps(toPicture.m11()) && onSteps(toPicture.dx()) &&
+                            onSteps(toPicture.m11() * 0.5);
+    auto deviceX = [&](double x) { return at.left() + (x - from.left()) / colsPerDevice; };
     QPainter* p = g.Begin(false);
     if (!p) return g.status;
     for (int a = top; a < bottom; a += perBand) {
         const int b = std::min(bottom, a + perBand);
+        if (b <= clipTop || a >= clipBottom) continue;
         const int r0 =
-            std::max(cut.top(), int(std::floor(src.top() + (a - at.top()) * rowsPerDevice)) - marginRows);
+            std::max(cut.top(), int(std::floor(from.top() + (a - at.top()) * rowsPerDevice)) - marginRows);
         const int r1 = std::min(cut.top() + cut.height(),
-                                int(std::ceil(src.top() + (b - at.top()) * rowsPerDevice)) + marginRows);
+                                int(std::ceil(from.top() + (b - at.top()) * rowsPerDevice)) + marginRows);
         if (r1 <= r0) continue;
-        if (r1 - r0 > band.Height() && !makeBand(cut.width(), r1 - r0)) {
-            g.Forget();
-            return g.status = OutOfMemory;
-        }
         int x0 = cut.left(), x1 = cut.left() + cut.width();
         QRect clip(-(1 << 29), a, 1 << 30, b - a);
         if (onPixels) {
-            // Only the columns of the band that hold anything are drawn from the frame; the
-            // device pixels that read none of them are the plain colour.
-            const RECT content = drawnIn(RECT{x0, r0, x1, r1});
-            const int left = int(at.x()), right = int(at.right());
-            const int d0 =
-                content.IsEmpty() ? right : std::clamp(int(std::floor(deviceX(content.left - 2))) - 2, left, right);
-            const int d1 =
-                content.IsEmpty() ? right : std::clamp(int(std::ceil(deviceX(content.right + 2))) + 2, d0, right);
-            p->save();
-            p->resetTransform();
-            if (d0 > left) p->fillRect(QRect(left, a, d0 - left, b - a), plainColour);
-            if (right > d1) p->fillRect(QRect(d1, a, right - d1, b - a), plainColour);
-            p->restore();
-            if (content.IsEmpty() || d1 <= d0) continue;
-            clip = QRect(d0, a, d1 - d0, b - a);
-            x0 = std::max(x0, int(content.left) - marginCols);
-            x1 = std::min(x1, int(content.right) + marginCols);
+            // Only the columns of the band that hold anything are composed; a band that holds
+            // nothing is the plain colour's on the device.
+            const RECT inside = drawnIn(inFrame(x0, r0, x1, r1));
+            if (inside.IsEmpty()) {
+                p->save();
+                p->resetTransform();
+                p->fillRect(QRect(left, a, right - left, b - a), pictureColour);
+                p->restore();
+                continue;
+            }
+            const int c0 = int(std::floor(double(inside.left - ox) / kx));
+            const int c1 = int(std::ceil(double(inside.right - ox) / kx));
+            x0 = std::max(x0, c0 - marginCols);
+            x1 = std::min(x1, c1 + marginCols);
+            if (exactSteps) {
+                // Spans that start anywhere step as a whole row does: only the device columns
+                // that read the composed ones are drawn, the others are the plain colour's.
+                const int d0 = std::clamp(int(std::floor(deviceX(c0 - 2))) - 2, left, right);
+                const int d1 = std::clamp(int(std::ceil(deviceX(c1 + 2))) + 2, d0, right);
+                p->save();
+                p->resetTransform();
+                if (d0 > left) p->fillRect(QRect(left, a, d0 - left, b - a), pictureColour);
+                if (right > d1) p->fillRect(QRect(d1, a, right - d1, b - a), pictureColour);
+                p->restore();
+                clip = QRect(d0, a, d1 - d0, b - a);
+            }
         }
-        composeBand(RECT{x0, r0, x1, r1});
-        const QImage rows = bandRows(x1 - x0, r1 - r0);
+        const QImage rows = pictureRows(x0, r0, x1, r1);
+        if (rows.isNull()) {
+            g.Forget();
+            return g.status = OutOfMemory;
+        }
+        // The band's rows of the picture: what was composed, and the plain colour's reduction on
+        // either side of it. The painter draws whole rows: where a row's span starts changes how
+        // it steps through the picture.
+        const uint32_t pictureWord = pictureColour.rgb();
+        for (int y = 0; y < rows.height(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(pictureBits + size_t(r0 + y) * pictureStride);
+            if (!exactSteps) std::fill(row + cut.left(), row + x0, pictureWord);
+            std::memcpy(row + x0, rows.constScanLine(y), size_t(rows.width()) * 4);
+            if (!exactSteps) std::fill(row + x1, row + cut.left() + cut.width(), pictureWord);
+        }
+        touchedTop = std::min(touchedTop, r0);
+        touchedBottom = std::max(touchedBottom, r1);
         p->save();
         p->resetTransform();
         p->setClipRect(clip, Qt::IntersectClip);
         p->setWorldTransform(t);
-        p->drawImage(dst, rows, src.translated(-x0, -r0));
+        p->drawImage(dst, laidOut, from);
         p->restore();
     }
     g.Forget();
+    // Up to 32 MB of it stays for the next drawing (pages taken again cost more than drawing).
+    constexpr size_t kKeptPicture = size_t(32) << 20;
+    if (touchedTop < touchedBottom && size_t(touchedBottom - touchedTop) * pictureStride > kKeptPicture) {
+        const size_t page = PageSize();
+        const size_t first = size_t(touchedTop) * pictureStride / page * page;
+        const size_t last = RoundToPages(size_t(touchedBottom) * pictureStride);
+        madvise(pictureBits + first, std::min(last, held.length) - first, MADV_DONTNEED);
+    }
     return g.status = Ok;
 }
 
 Status Graphics::DrawBitmap(const GdiBitmap& bitmap, const RectF& dest, float sx, float sy, float sw, float sh)
 {
     if (bitmap.IsNull()) return data_->status = InvalidParameter;
-    return DrawScaled(*data_, bitmap.Data()->Pixels(), QRectF(dest.X, dest.Y, dest.Width, dest.Height),
-                      QRectF(sx, sy, sw, sh));
+    GraphicsData& g = *data_;
+    const QImage& img = bitmap.Data()->Pixels();
+    const QRectF dst(dest.X, dest.Y, dest.Width, dest.Height), src(sx, sy, sw, sh);
+    const QTransform t = g.world * g.base;
+    double dw = 0, dh = 0;
+    Blocks b;
+    if (g.painter && g.interpolation != gdip::InterpolationModeNearestNeighbor && t.type() <= QTransform::TxScale &&
+        dst.width() > 0 && dst.height() > 0 && src.width() > 0 && src.height() > 0 && Reduces(t, dst, src, dw, dh) &&
+        BlocksFor(src, dw, dh, img.rect(), b) && img.depth() == 32) {
+        // Reduced by its blocks, then drawn filtered (see Blocks).
+        const QImage view(img.constBits() + qsizetype(b.part.top()) * img.bytesPerLine() + qsizetype(b.part.left()) * 4,
+                          b.part.width(), b.part.height(), img.bytesPerLine(), img.format());
+        const QImage reduced = ReducedByBlocks(view, b.kx, b.ky);
+        QPainter* p = g.Begin(false);
+        if (!p) return g.status;
+        p->drawImage(dst, reduced, b.inReduced);
+        return g.status = Ok;
+    }
+    return DrawScaled(g, img, dst, src);
 }
 
 Status Graphics::FillRectangle(const Brush* brush, const RectF& r)

@@ -450,6 +450,67 @@ TEST_F(ViewPaintTest, AWholeCompositionAskedForAfterPartsComposesTheWholeFrame)
     EXPECT_NE(view->FrameBuffer().SelectedBitmap().GetPixel(5, 5), RGB(1, 2, 3));
 }
 
+TEST_F(ViewPaintTest, AtAZoomABoxEditedWithTheFramePutOffShowsWhatAComposedFrameShows)
+{
+    // Editing at a zoom leaves the frame put off: the edit overlay's background comes from the
+    // part of the frame under its box, composed for it, and each key's change shows where it
+    // is drawn from the boxes. Both must be what a frame composed whole gives.
+    SetTextMeasurer(nullptr);
+    view->BackgroundColour = kSheet;
+    TypeBoxes();
+    if (HasFatalFailure()) return;
+    CWordsLayer& layer = view->TextLayer();
+    for (int32_t zoom : {25, 50, 150}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        SetSheet(zoom, RECT{0, 0, 8000, 6000});
+        SetPos(0, 0);
+        PaintAfresh();
+        // Into the second box (a box beside it shows under the overlay's corner).
+        CWordsBase* edited = layer.Boxes()[1].get();
+        POINT at{edited->BoxRect().left + 30, edited->BoxRect().top + 12};
+        view->SheetToDevice(at);
+        Mouse(WM_LBUTTONDOWN, at.x, at.y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, at.x, at.y);
+        ASSERT_TRUE(layer.OverlayVisible());
+        Process();
+        for (char16_t c : std::u16string(u"ab字\rc")) {
+            Window::PumpMessage(MSG{Window::GetFocus(), WM_CHAR, WPARAM(c), 1});
+            layer.FlushChars();
+            Process();
+            view->UpdateWindow();
+        }
+        EXPECT_TRUE(view->FramePutOff());
+        // Wheel steps down and up again move the back buffer; it stays put off.
+        for (int32_t delta : {-120, -120, -120, -120, 120, 120, 120, 120}) {
+            Wheel(delta);
+            view->UpdateWindow();
+            Process();
+        }
+        EXPECT_TRUE(view->FramePutOff()) << "after the wheel";
+        const GdiBitmap shown = Shown();
+        // The overlay's background, against the frame composed whole.
+        const RECT bitmap = edited->BitmapRect(), back = view->BackBufferRect;
+        view->FrameBuffer().Flush();
+        ASSERT_FALSE(view->FramePutOff());
+        const GdiBitmap frame = view->FrameBuffer().SelectedBitmap();
+        int differing = 0, compared = 0;
+        for (int32_t y = std::max(bitmap.top, back.top); y < std::min(bitmap.bottom, back.bottom); ++y)
+            for (int32_t x = std::max(bitmap.left, back.left); x < std::min(bitmap.right, back.right); ++x) {
+                ++compared;
+                differing += layer.Overlay()->BackgroundPixel(x - bitmap.left, y - bitmap.top) !=
+                             frame.GetPixel(x - back.left, y - back.top);
+            }
+        EXPECT_GT(compared, 1000);
+        EXPECT_EQ(differing, 0) << "the overlay's background";
+        view->AllowFramePutOff(false);
+        EXPECT_EQ(Differences(shown, PaintAfresh()), 0) << "the view";
+        view->AllowFramePutOff(true);
+        Mouse(WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);   // ends the edit
+        Mouse(WM_LBUTTONUP, 5, 5);
+        Process();
+    }
+}
+
 TEST_F(ViewPaintTest, AKeystrokeComposesNothing)
 {
     TypeBoxes();

@@ -271,7 +271,8 @@ TEST(Graphics, AFrameDrawnInBandsGivesEveryPixelOfTheWholeDrawing)
 {
     // A frame of the plain colour with patches of noise, drawn onto a small client the way a
     // zoomed view draws it (its sheet rectangle through the DC's mapping), once whole and once in
-    // bands made from the frame's parts. Where bands are drawn they must give the same pixels.
+    // bands made from the frame's parts. Where bands are drawn they must give the same pixels;
+    // a reduction whose blocks would reach past the frame is not drawn in bands.
     constexpr int32_t kW = 1400, kH = 1100, kClientW = 300, kClientH = 200;
     const COLORREF plain = RGB(250, 248, 240);
     GdiBitmap frame;
@@ -297,7 +298,8 @@ TEST(Graphics, AFrameDrawnInBandsGivesEveryPixelOfTheWholeDrawing)
     const Case cases[] = {{25, 0, 0, true},    {25, 36, 8, true},    {50, 37, 19, true},  {50, 301, 151, true},
                           {75, 37, 19, true},  {90, 41.5, 23, true}, {150, 301, 151, true}, {200, 0.5, 0.25, true},
                           {400, 1203, 601, true}, {150, 200, 180, true}, {200, 20, 10, true}, {400, 60, 40, true},
-                          {300, 280, 190, true}, {25, 37, 19, false}, {33, 0, 0, false}};
+                          {300, 280, 190, true}, {25, 37, 19, true}, {33, 0, 0, true}, {25, 2.5, 1.25, true},
+                          {30, 13, 7, true}, {25, 201.5, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.zoom) + "% at " + std::to_string(c.x) + "," + std::to_string(c.y));
         const double k = 100.0 / c.zoom;

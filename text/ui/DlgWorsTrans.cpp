@@ -232,7 +232,7 @@ int CDlgWorsTrans::UpdateBackground(const RECT& back)
         for (int i = 0; i < n; ++i) {
             const RECT part = Intersection(Intersection(strips[i], back), bitmapRect_);
             if (part.IsEmpty()) continue;
-            CopyFromFrame(&view_->FrameBuffer(), back, part);
+            CopyFromFrame(&view_->FrameBufferOver(part), back, part);
             RECT inBox = Intersection(part, boxRect_);
             if (inBox.IsEmpty()) continue;
             OffsetRect(inBox, -boxRect_.left, -boxRect_.top);

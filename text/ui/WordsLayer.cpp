@@ -1090,7 +1090,11 @@ void CWordsLayer::ShowOverlay(int type, CWordsBase* box, const RECT& boxRect, co
         overlay_->SetBox(box, boxRect, bitmapRect, view_->GetZoomPercent(), float(view_->GetZoomPercent()) / 100.0f);
     if (type == 1 || type == 2) AreaWhileEditing(type, box, boxRect);
     if (!overlay_ || !view_) return;
-    if (captureBackground) overlay_->CaptureBackground(&view_->FrameBuffer(), view_->BackBufferRect);
+    if (captureBackground) {
+        RECT held{};
+        IntersectRect(held, bitmapRect, view_->BackBufferRect);
+        overlay_->CaptureBackground(&view_->FrameBufferOver(held), view_->BackBufferRect);
+    }
     overlay_->PlaceOverBox(keepShown);
     overlay_->ShowWindow(SW_SHOW);
     overlay_->EnableWindow(true);
