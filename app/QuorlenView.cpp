@@ -515,7 +515,7 @@ void CQuorlenView::ComposeFrameBuffer(DC*)
     const GdiBitmap previous = frameBitmap_;
     const int32_t w = BackBufferRect.Width(), h = BackBufferRect.Height();
     const bool plain = layerBitmap_.IsNull() || LayerBufferIsPlain();
-    const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
+    const COLORREF colour = PlainFrameColour();
     if (frameBitmap_.IsNull() || frameBitmap_.Width() != w || frameBitmap_.Height() != h) {
         frameBuffer_.SelectBitmap(GdiBitmap());
         if (plain) frameBitmap_.CreateFilled(w, h, colour);
@@ -540,11 +540,18 @@ bool CQuorlenView::ComposeFramePart(const RECT& part)
         return false;
     RECT r;
     if (!IntersectRect(r, part, BackBufferRect)) return true;   // nothing of it is held
-    const int32_t x = r.left - BackBufferRect.left, y = r.top - BackBufferRect.top;
-    if (LayerBufferIsPlain()) frameBuffer_.FillSolidRect(RECT{x, y, x + r.Width(), y + r.Height()}, plainColour_);
-    else frameBuffer_.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
-    textLayer_.DrawVisibleBoxes(&frameBuffer_, TextListStale, BackBufferRect, &r);
+    ComposeFrameIn(r);
     return true;
+}
+
+void CQuorlenView::ComposeFrameIn(const RECT& r)
+{
+    const int32_t x = r.left - BackBufferRect.left, y = r.top - BackBufferRect.top;
+    if (layerBitmap_.IsNull() || LayerBufferIsPlain())
+        frameBuffer_.FillSolidRect(RECT{x, y, x + r.Width(), y + r.Height()}, PlainFrameColour());
+    else
+        frameBuffer_.BitBlt(x, y, r.Width(), r.Height(), &LayerBuffer, x, y, SRCCOPY);
+    textLayer_.DrawVisibleBoxes(&frameBuffer_, TextListStale, BackBufferRect, &r);
 }
 
 bool CQuorlenView::CanPutOffFrame() const
@@ -601,10 +608,7 @@ void CQuorlenView::ComposeFrameOver(const RECT& part)
         frameBuffer_.SelectBitmap(frameBitmap_);
         if (frameBitmap_.IsNull()) return;
     }
-    const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
-    const int32_t x = all.left - BackBufferRect.left, y = all.top - BackBufferRect.top;
-    frameBuffer_.FillSolidRect(RECT{x, y, x + all.Width(), y + all.Height()}, colour);
-    textLayer_.DrawVisibleBoxes(&frameBuffer_, TextListStale, BackBufferRect, &all);
+    ComposeFrameIn(all);
     frameBuffer_.Flush();
     frameComposed_ = all;
 }
@@ -634,7 +638,7 @@ bool CQuorlenView::DrawFramePutOff(DC* target, double lx, double ly, double lw, 
                                    double rowsTop, double rowsHeight)
 {
     const RECT back = BackBufferRect;
-    const COLORREF colour = layerBitmap_.IsNull() ? BackgroundColour : plainColour_;
+    const COLORREF colour = PlainFrameColour();
     gdip::Graphics g(target);
     g.SetInterpolationMode(gdip::InterpolationModeHighQualityBilinear);
     if (rowsTop >= 0) g.SetClip(gdip::RectF(float(lx), float(rowsTop), float(lw), float(rowsHeight)));

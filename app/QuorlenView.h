@@ -173,6 +173,10 @@ protected:
     // Step 7 for a part of the back buffer (sheet coordinates) when only that part changed;
     // false when the frame cannot be composed in part (it must then be composed whole).
     bool ComposeFramePart(const RECT& part);
+    // The layer buffer, then the boxes, within a sheet rectangle the back buffer holds.
+    void ComposeFrameIn(const RECT& r);
+    // The colour a frame starts as where the layer buffer is plain.
+    COLORREF PlainFrameColour() const { return layerBitmap_.IsNull() ? BackgroundColour : plainColour_; }
     // At a zoom the frame's composition may be put off: the paint then makes the client's
     // picture band by band from the boxes (the same pixels), and the frame is composed only when
     // something asks for it (a scroll or a zoom out that shows only boxes composes none).

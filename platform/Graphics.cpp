@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -454,6 +456,15 @@ size_t PageSize()
     return page;
 }
 size_t RoundToPages(size_t bytes) { return (bytes + PageSize() - 1) / PageSize() * PageSize(); }
+// Gives the whole pages within bytes [from, to) of a mapping back (they read as zero after);
+// the page-aligned range given back, empty (first >= last) when there is none.
+std::pair<size_t, size_t> GiveBackPages(uint8_t* base, size_t from, size_t to)
+{
+    const size_t page = PageSize();
+    const size_t first = (from + page - 1) / page * page, last = to / page * page;
+    if (first < last) madvise(base + first, last - first, MADV_DONTNEED);
+    return {first, last};
+}
 }   // namespace
 
 }   // namespace gdip
@@ -546,15 +557,13 @@ void Bitmap::ReleaseRows(int32_t top, int32_t bottom)
     }
     // Whole pages go back (they read as zero afterwards); the bytes of pages shared with rows
     // that stay are cleared.
-    const size_t page = PageSize();
-    const size_t first = (from + page - 1) / page * page, last = to / page * page;
+    const auto [first, last] = GiveBackPages(base, from, to);
     if (first >= last) {
         std::memset(base + from, 0, to - from);
         return;
     }
     std::memset(base + from, 0, first - from);
     std::memset(base + last, 0, to - last);
-    madvise(base + first, last - first, MADV_DONTNEED);
 }
 
 void Bitmap::GiveBackColumns(int32_t left, int32_t right)
@@ -565,13 +574,10 @@ void Bitmap::GiveBackColumns(int32_t left, int32_t right)
     right = std::min(right, image.width());
     if (left >= right) return;
     data_->Touch();
-    const size_t stride = size_t(image.bytesPerLine()), page = PageSize();
+    const size_t stride = size_t(image.bytesPerLine());
     auto* base = static_cast<uint8_t*>(data_->mapping);
-    for (int y = 0; y < image.height(); ++y) {
-        const size_t from = size_t(y) * stride + size_t(left) * 4, to = size_t(y) * stride + size_t(right) * 4;
-        const size_t first = (from + page - 1) / page * page, last = to / page * page;
-        if (first < last) madvise(base + first, last - first, MADV_DONTNEED);
-    }
+    for (int y = 0; y < image.height(); ++y)
+        GiveBackPages(base, size_t(y) * stride + size_t(left) * 4, size_t(y) * stride + size_t(right) * 4);
 }
 
 Bitmap::Bitmap(int32_t width, int32_t height, PixelFormat format)
@@ -1397,6 +1403,7 @@ Status Graphics::DrawBitmapInBands(const RectF& dest, float sx, float sy, float 
     struct Picture {
         void* at = nullptr;
         size_t length = 0;
+        size_t touchedFrom = SIZE_MAX, touchedTo = 0;   // bytes written since the pages went back
         ~Picture()
         {
             if (at) munmap(at, length);
@@ -1407,6 +1414,8 @@ Status Graphics::DrawBitmapInBands(const RectF& dest, float sx, float sy, float 
     const size_t pictureLength = RoundToPages(pictureStride * size_t(picture.height()));
     if (held.length < pictureLength) {
         if (held.at) munmap(held.at, held.length);
+        held.touchedFrom = SIZE_MAX;
+        held.touchedTo = 0;
         held.at =
             mmap(nullptr, pictureLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         held.length = held.at == MAP_FAILED ? 0 : pictureLength;
@@ -1504,13 +1513,19 @@ Status Graphics::DrawBitmapInBands(const RectF& dest, float sx, float sy, float 
         p->restore();
     }
     g.Forget();
-    // Up to 32 MB of it stays for the next drawing (pages taken again cost more than drawing).
+    // Up to 32 MB of what the drawings wrote stays for the next one (pages taken again cost more
+    // than the drawing); beyond that it goes back.
     constexpr size_t kKeptPicture = size_t(32) << 20;
-    if (touchedTop < touchedBottom && size_t(touchedBottom - touchedTop) * pictureStride > kKeptPicture) {
-        const size_t page = PageSize();
-        const size_t first = size_t(touchedTop) * pictureStride / page * page;
-        const size_t last = RoundToPages(size_t(touchedBottom) * pictureStride);
-        madvise(pictureBits + first, std::min(last, held.length) - first, MADV_DONTNEED);
+    if (touchedTop < touchedBottom) {
+        held.touchedFrom = std::min(held.touchedFrom, size_t(touchedTop) * pictureStride);
+        held.touchedTo = std::max(held.touchedTo, size_t(touchedBottom) * pictureStride);
+    }
+    if (held.touchedFrom < held.touchedTo && held.touchedTo - held.touchedFrom > kKeptPicture) {
+        const size_t first = held.touchedFrom / PageSize() * PageSize();
+        const size_t last = std::min(RoundToPages(held.touchedTo), held.length);
+        madvise(pictureBits + first, last - first, MADV_DONTNEED);
+        held.touchedFrom = SIZE_MAX;
+        held.touchedTo = 0;
     }
     return g.status = Ok;
 }
